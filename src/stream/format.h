@@ -1,0 +1,44 @@
+// The tutorial byte stream: record opcodes, command sub-codes and the password mask.
+// A tutorial is a plain sequence of records; 16-bit operands are stored high byte first
+// and one-byte counts of 0 stand for 256.
+#pragma once
+
+#include <cstdint>
+
+namespace vk {
+
+namespace op {
+inline constexpr std::uint8_t delay = 0x00;             // one timer tick of stillness
+inline constexpr std::uint8_t text_run = 0x01;          // offset(2) n data...
+inline constexpr std::uint8_t cursor = 0x02;            // x y (0-based)
+inline constexpr std::uint8_t horizontal_run = 0x03;    // offset(2) n byte
+inline constexpr std::uint8_t vertical_run = 0x04;      // offset(2) n byte
+inline constexpr std::uint8_t rectangle = 0x05;         // offset(2) w h byte
+inline constexpr std::uint8_t block_move = 0x06;        // dest(2) source(2) count(2)
+inline constexpr std::uint8_t command = 0x09;           // sub-code ...
+inline constexpr std::uint8_t cursor_character = 0x0A;  // character
+inline constexpr std::uint8_t data_block = 0x0C;        // n data...
+inline constexpr std::uint8_t keystroke = 0x0F;         // scan character
+}  // namespace op
+
+// Sub-codes of command records (opcode 09).
+namespace sub {
+inline constexpr std::uint8_t password = 0xFA;     // masked characters..., 00
+inline constexpr std::uint8_t use_delays = 0xFB;
+inline constexpr std::uint8_t ignore_delays = 0xFC;
+inline constexpr std::uint8_t commentary = 0xFD;   // text..., 00, width, height, column, row
+inline constexpr std::uint8_t single_key = 0xFE;
+inline constexpr std::uint8_t automatic_key = 0xFF;
+}  // namespace sub
+
+// Every stored password character is the typed one XOR this mask. It lies outside the
+// printable range 20h..7Eh, so no typed character is ever stored as the terminating 00.
+// The companion player uses the same value.
+inline constexpr std::uint8_t password_mask = 0xAA;
+inline constexpr int max_password_length = 59;
+
+inline constexpr int screen_bytes = 4000;   // 25 rows of 80 cells, character then attribute
+inline constexpr int row_bytes = 160;
+inline constexpr int max_commentary_text = 3995;
+
+}  // namespace vk
