@@ -1,0 +1,21 @@
+// Names of keys as the status line shows them: "<a>", "<F1>", "<Ctrl-Left>".
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace vk {
+
+// Indexed by character code; every entry holds a name.
+extern const std::array<const char*, 256> ascii_key_names;
+
+// Indexed by scan code, for keys whose character byte is 0; 97 entries hold a name, the
+// rest are nullptr.
+extern const std::array<const char*, 256> scan_key_names;
+
+// The name of a key word (scan << 8 | character): a key with a character is named by its
+// character alone, whatever its scan code; a key without one by its scan code. nullptr
+// when the scan table has no name for it.
+const char* key_name(std::uint16_t key);
+
+}  // namespace vk
