@@ -1,0 +1,260 @@
+#include "stream/command_records.h"
+
+#include "commands/local_commands.h"
+#include "config/configuration.h"
+#include "input/keyboard.h"
+#include "input/show_key_name.h"
+#include "input/timing.h"
+#include "pc/pc.h"
+#include "run/editor_state.h"
+#include "run/program_memory.h"
+#include "screen/dialog.h"
+#include "screen/video.h"
+#include "stream/format.h"
+
+namespace vk {
+
+namespace {
+
+// Interpreter states of a command record.
+constexpr InterpreterState sub_code_state = 0x90;
+constexpr InterpreterState text_state = 0x91;
+constexpr InterpreterState tail_state = 0x92;
+constexpr InterpreterState password_state = 0x93;
+
+// Tail bytes after the text's 00, in stored order.
+constexpr int tail_width = 0;
+constexpr int tail_height = 1;
+constexpr int tail_column = 2;
+constexpr int tail_row = 3;
+constexpr int tail_size = 4;
+static_assert(max_commentary_text + 1 + tail_size <= static_cast<int>(commentary_buffer_size));
+
+// A marker stays unless it repeats the mode in force; `value` is the mode it sets.
+struct Marker {
+    std::uint8_t sub_code;
+    std::uint8_t EditorState::*mode;
+    std::uint8_t value;
+    const char* question;
+};
+
+// sub-code           mode in force               sets  question
+constexpr Marker markers[] = {
+    {sub::use_delays,    &EditorState::ignore_delays, 0, "Remove use delay marker? (y/n): "},
+    {sub::ignore_delays, &EditorState::ignore_delays, 1, "Remove ignore delay marker? (y/n): "},
+    {sub::single_key,    &EditorState::key_mode,      1, "Remove single key marker? (y/n): "},
+    {sub::automatic_key, &EditorState::key_mode,      0, "Remove automatic key marker? (y/n): "},
+};
+static_assert(sizeof markers / sizeof markers[0] == 4);
+
+const Marker* find_marker(std::uint8_t sub_code) {
+    for (const Marker& m : markers) {
+        if (m.sub_code == sub_code) return &m;
+    }
+    return nullptr;
+}
+
+constexpr std::uint8_t box_space = ' ';
+constexpr std::uint8_t frame_top_left = 0xC9;
+constexpr std::uint8_t frame_top_right = 0xBB;
+constexpr std::uint8_t frame_bottom_left = 0xC8;
+constexpr std::uint8_t frame_bottom_right = 0xBC;
+constexpr std::uint8_t frame_horizontal = 0xCD;
+constexpr std::uint8_t frame_vertical = 0xBA;
+constexpr std::uint8_t line_feed = 0x0A;
+
+bool on_screen(int column, int row) {
+    return column >= 1 && column <= screen_columns && row >= 1 && row <= screen_rows;
+}
+
+// A box whose tail puts it partly off the screen is drawn only where it lies on it.
+void put_box_char(int column, int row, std::uint8_t character) {
+    if (on_screen(column, row)) {
+        put_char_keep_attribute(static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row),
+                                character);
+    }
+}
+
+void fill_box(int column, int row, int right, int bottom) {
+    int first = column < 1 ? 1 : column;
+    int last = right > screen_columns ? screen_columns : right;
+    if (first > last) return;
+    pc::Memory& m = pc::machine().memory();
+    for (int c = first; c <= last; ++c) {
+        m.poke(mem::scratch_cells + 2u * static_cast<unsigned>(c - first), box_space);
+        m.poke(mem::scratch_cells + (2u * static_cast<unsigned>(c - first) + 1), config.box_colour);
+    }
+    for (int r = row; r <= bottom; ++r) {
+        if (r < 1 || r > screen_rows) continue;
+        put_cells(static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(r),
+                  static_cast<std::uint16_t>(last - first + 1), mem::scratch_cells);
+    }
+}
+
+void draw_frame(int column, int row, int right, int bottom) {
+    put_box_char(column, row, frame_top_left);
+    for (int c = column + 1; c <= right - 1; ++c) put_box_char(c, row, frame_horizontal);
+    put_box_char(right, row, frame_top_right);
+    for (int r = row + 1; r <= bottom - 1; ++r) {
+        put_box_char(column, r, frame_vertical);
+        put_box_char(right, r, frame_vertical);
+    }
+    put_box_char(column, bottom, frame_bottom_left);
+    for (int c = column + 1; c <= right - 1; ++c) put_box_char(c, bottom, frame_horizontal);
+    put_box_char(right, bottom, frame_bottom_right);
+}
+
+void draw_text(int column, int row, const std::uint8_t* text) {
+    int c = column + 2;
+    int r = row + 1;
+    for (const std::uint8_t* p = text; *p != 0; ++p) {
+        if (*p == line_feed) {
+            c = column + 2;
+            ++r;
+        } else {
+            put_box_char(c, r, *p);
+            ++c;
+        }
+    }
+}
+
+bool closes_box(KeyCode k) {
+    return key_char(k) == 0x1B || key_char(k) == 0x20 || k == keys::up || k == keys::down ||
+           k == keys::left || k == keys::right;
+}
+
+// Waits for a key that closes the box; 0 when a local command asked for the wait to end.
+KeyCode wait_for_box_key() {
+    for (;;) {
+        for (;;) {
+            if (key_ready()) break;
+            if (hotkey_held() && run_local_command(WaitPoint::box_wait) != 0) break;
+            yield_to_multitasker();
+        }
+        if (editor.key_mode >= end_wait_pending) {
+            editor.key_mode = static_cast<std::uint8_t>(editor.key_mode - end_wait_pending);
+            return 0;
+        }
+        KeyCode k = read_key();
+        if (closes_box(k)) return k;
+        beep();
+    }
+}
+
+void apply_marker(const Marker& marker) {
+    std::uint8_t& mode = editor.*marker.mode;
+    bool redundant = (mode != 0) == (marker.value != 0);
+    if (redundant || (!editor.fast_forward && ask_yes_no(marker.question) == 1)) {
+        drop_record();
+        return;
+    }
+    mode = marker.value;
+}
+
+void sub_code_byte(std::uint8_t b) {
+    editor.interpreter_state = 0;
+    if (b == sub::password) {
+        editor.interpreter_state = password_state;
+    } else if (b == sub::commentary) {
+        editor.interpreter_state = text_state;
+        editor.commentary_write_pos = 0;
+    } else if (const Marker* marker = find_marker(b)) {
+        apply_marker(*marker);
+    }
+}
+
+void store_commentary_byte(std::uint8_t b) {
+    if (editor.commentary_write_pos < commentary_buffer_size) {
+        editor.commentary_buffer[editor.commentary_write_pos++] = b;
+    }
+}
+
+// Shows the box until the author closes it, moving it on the arrow keys, and writes its
+// last place back over the column and row bytes just copied to the work file.
+void display_loop(std::uint16_t tail_at) {
+    std::uint8_t* tail = &editor.commentary_buffer[tail_at];
+    for (;;) {
+        KeyCode k = show_commentary_box(tail[tail_column], tail[tail_row], tail[tail_width],
+                                        tail[tail_height], editor.commentary_buffer.data());
+        int column = tail[tail_column];
+        int row = tail[tail_row];
+        if (k == 0) return;
+        if (k == keys::up) {
+            if (row > 1) --tail[tail_row];
+        } else if (k == keys::down) {
+            if (row + tail[tail_height] <= screen_rows) ++tail[tail_row];
+        } else if (k == keys::left) {
+            if (column > 1) --tail[tail_column];
+        } else if (k == keys::right) {
+            if (column + tail[tail_width] <= screen_columns) ++tail[tail_column];
+        } else {
+            pc::DosFile& out = *editor.work_out;
+            out.seek(out.tell() - 2);
+            out.put(tail[tail_column]);
+            out.put(tail[tail_row]);
+            return;
+        }
+    }
+}
+
+void tail_byte(std::uint8_t b) {
+    store_commentary_byte(b);
+    if (++editor.commentary_tail_count < tail_size) return;
+    editor.interpreter_state = 0;
+    ++editor.key_count;
+    if (editor.fast_forward) return;
+    display_loop(static_cast<std::uint16_t>(editor.commentary_write_pos - tail_size));
+}
+
+void text_byte(std::uint8_t b) {
+    // Text beyond what the buffer holds is copied to the work file but not kept.
+    if (b != 0 && editor.commentary_write_pos >= max_commentary_text) return;
+    store_commentary_byte(b);
+    if (b == 0) {
+        editor.interpreter_state = tail_state;
+        editor.commentary_tail_count = 0;
+    }
+}
+
+}  // namespace
+
+void command_record_byte(std::uint8_t b) {
+    switch (editor.interpreter_state) {
+        case sub_code_state:
+            sub_code_byte(b);
+            break;
+        case text_state:
+            text_byte(b);
+            break;
+        case tail_state:
+            tail_byte(b);
+            break;
+        case password_state:
+            if (b == 0) editor.interpreter_state = 0;
+            break;
+        default:
+            editor.interpreter_state = 0;
+            break;
+    }
+}
+
+void drop_record() {
+    pc::DosFile& out = *editor.work_out;
+    out.seek(out.tell() - 2);
+}
+
+KeyCode show_commentary_box(std::uint8_t column, std::uint8_t row, std::uint8_t width,
+                            std::uint8_t height, const std::uint8_t* text) {
+    int right = column + width - 1;
+    int bottom = row + height - 1;
+    get_cells(1, 1, screen_cells, mem::commentary_save_area);
+    fill_box(column, row, right, bottom);
+    draw_frame(column, row, right, bottom);
+    draw_text(column, row, text);
+    show_key_name(keys::esc);
+    KeyCode result = wait_for_box_key();
+    put_cells(1, 1, screen_cells, mem::commentary_save_area);
+    return result;
+}
+
+}  // namespace vk
