@@ -1,0 +1,60 @@
+#include "text_form.h"
+
+namespace vk::vktut {
+
+const char* const help_text = R"(usage: vktut dump FILE
+       vktut build TEXT [-o FILE]
+       vktut --help
+
+dump   prints the tutorial FILE in the text form below, one record a line:
+       OFFSET: BYTES  RECORD, the record's file offset and its first bytes in hex,
+       then the record itself. Building that output gives back the same file.
+build  makes a tutorial from the text form; without -o, TEXT's name with .tut.
+       On an error nothing is written: FILE:LINE: what is wrong, exit code 2.
+
+The text form. One record a line; # starts a comment; blank lines are ignored;
+a line may begin with the OFFSET: and hex columns that dump prints.
+POS is a screen position ROW,COL (1-based, row 1-25 on screen; later rows
+reach past the screen's end) or @OFFSET for any byte offset of the screen.
+"..." is a string: ASCII, code page 437 glyphs (─ ║ ╔ ░ █ é ...), and the
+escapes \" \\ \n \t \r \0 \xHH. BYTES is a list of hex bytes (41), repeated
+bytes (C4*10) and strings. C is one character, as "x" or hex (C4).
+
+  delay [N]                     N delay records (one timer tick each), default 1
+  text POS BYTES                text run of characters from POS
+  color POS HH...               text run of attribute bytes (1F*80: 80 times 1F)
+  cursor ROW,COL                cursor record, ROW and COL 1 to 256
+  char C                        cursor character record: C at the cursor
+  hline POS N C                 horizontal run: C in N cells from POS (N 1-256)
+  hcolor POS N HH               horizontal run of attribute HH
+  vline POS N C                 vertical run: C in N rows from POS
+  vcolor POS N HH               vertical run of attribute HH
+  rect POS WxH C                rectangle of W columns and H rows filled with C
+  rectcolor POS WxH HH          rectangle of attribute HH
+  move N from POS to POS        block move of N bytes (cells are 2 bytes each)
+  key NAME                      keystroke record: a, A, %, Space, Enter, Esc, Tab,
+                                BackSpace, F1, Shift-F1, Ctrl-F1, Alt-F1, Alt-X,
+                                Ctrl-A, Up, Ctrl-Left, PgDn, Alt -, Alt-200...
+                                (the word a US keyboard gives), "#" in quotes,
+                                or the key word as four hex digits (48E0)
+  type "TEXT" [delay N]         for each character: key, char, N delays
+  data BYTES                    data block of 1 to 256 bytes
+  filler OP HH                  filler record (OP 07, 08, 0B, 0D, 0E, ...)
+  password "CLEAR"              password record (stored masked)
+  marker use-delays | ignore-delays | single-key | auto-keys
+  commentary WxH at ROW,COL "TEXT"
+                                commentary box, frame included; \n between lines
+  command HH                    command record without effect (HH 00 to F9)
+  hex BYTES                     the bytes as they are, for anything else
+
+dump writes hex for records that start with a byte of 10h or more, for skipped
+blocks and for a last record cut short, with a comment on what they do.
+Example:
+  text 1,1 "╔══ Files ══╗"
+  color 1,1 1F*13
+  cursor 2,3
+  key F1
+  delay 5
+)";
+
+}  // namespace vk::vktut
