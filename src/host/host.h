@@ -1,0 +1,36 @@
+// What the PC tells the world behind it. A host connects the PC to a person (the terminal)
+// or to a script; the PC calls these at its service points, and every one does nothing
+// by default, so the editor's code never asks whether a host is there.
+#pragma once
+
+#include <cstdint>
+
+namespace vk::pc {
+class Pc;
+}
+
+namespace vk::host {
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // The editor looked for a key and the keyboard buffer was empty: through INT 16h, or by
+    // reading the buffer's head or tail word itself. A host may deliver keys now.
+    virtual void key_wait(pc::Pc&) {}
+    // The editor has nothing to do until something happens: it gave up its time slice
+    // (INT 15h AX=1000h), or it is blocked in a BIOS key read. A host may sleep here until
+    // the next tick or the next input.
+    virtual void idle(pc::Pc&) {}
+    // The editor read a word or byte of the BIOS data area (tick count, shift state, ...).
+    virtual void bios_data_read(pc::Pc&, std::uint16_t /*offset*/) {}
+    // The speaker started sounding, changed pitch, or stopped (hz == 0).
+    virtual void speaker_changed(pc::Pc&, unsigned /*hz*/) {}
+    // A child program is about to run, or has just ended.
+    virtual void child_starting(pc::Pc&) {}
+    virtual void child_ended(pc::Pc&) {}
+    // The program is about to end with this exit code.
+    virtual void program_ending(pc::Pc&, int /*exit_code*/) {}
+};
+
+}  // namespace vk::host

@@ -1,0 +1,20 @@
+// Ticks of the BIOS timer, the PC speaker, and the multitasker.
+#pragma once
+
+#include <cstdint>
+
+namespace vk {
+
+struct TimingState {
+    std::uint8_t multitasker_present = 0;
+};
+extern TimingState timing;
+
+std::uint16_t current_tick();       // low word of the BIOS tick count
+void beep();
+void speaker_tone(std::uint16_t frequency);
+void speaker_off();
+void yield_to_multitasker();
+void detect_multitasker();
+
+}  // namespace vk

@@ -1,0 +1,88 @@
+// DOS files as a DOS C program sees them: binary or text mode (text mode drops carriage
+// returns and stops at Ctrl-Z when reading, writes CR LF for LF), one byte pushed back in
+// front of the read position, signed 32-bit positions, and a written file that ends at its
+// write position when it is closed. Names are DOS names: backslashes are separators, a
+// drive prefix is ignored, and an existing file whose name differs only in case is found.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vk::pc {
+
+class DosFile {
+public:
+    enum class Access : std::uint8_t { read, write };  // write creates or cuts to length 0
+    enum class Kind : std::uint8_t { binary, text };
+
+    static std::unique_ptr<DosFile> open(std::string_view dos_name, Access access, Kind kind);
+    ~DosFile();
+    DosFile(const DosFile&) = delete;
+    DosFile& operator=(const DosFile&) = delete;
+
+    // Next byte, or -1 at the end (or at a Ctrl-Z in text mode).
+    int get() {
+        if (pushed_ >= 0) {
+            int c = pushed_;
+            pushed_ = -1;
+            return c;
+        }
+        if (kind_ == Kind::binary && pos_ < end_) return buffer_[pos_++];
+        return get_slow();
+    }
+    // Puts one byte back in front of the read position; the next get() returns it.
+    void unget(std::uint8_t byte) { pushed_ = byte; }
+
+    void put(std::uint8_t byte) {
+        if (kind_ == Kind::binary && pos_ < capacity) {
+            buffer_[pos_++] = byte;
+            if (pos_ > end_) end_ = pos_;
+            return;
+        }
+        put_slow(byte);
+    }
+    std::size_t read(std::uint8_t* out, std::size_t count);   // binary reads in bulk
+    void write(const std::uint8_t* in, std::size_t count);
+
+    std::int32_t tell() const {
+        return static_cast<std::int32_t>(base_ + static_cast<std::int64_t>(pos_) - (pushed_ >= 0 ? 1 : 0));
+    }
+    bool seek(std::int32_t position);
+
+    // Writes what is buffered, cuts a written file at its write position, makes it durable
+    // (fsync) and closes it. False when any write since opening failed, or the close did.
+    bool close();
+    bool failed() const { return failed_; }
+
+private:
+    static constexpr std::size_t capacity = 64 * 1024;
+    DosFile(int fd, Access access, Kind kind);
+    int get_slow();
+    void put_slow(std::uint8_t byte);
+    bool fill();
+    bool flush();
+
+    int fd_ = -1;
+    Access access_;
+    Kind kind_;
+    bool failed_ = false;
+    bool at_ctrl_z_ = false;
+    int pushed_ = -1;
+    std::int64_t base_ = 0;  // file position of buffer_[0]
+    std::size_t pos_ = 0;    // read or write position within the buffer
+    std::size_t end_ = 0;    // valid bytes (read) or bytes written (write)
+    std::unique_ptr<std::uint8_t[]> buffer_;
+};
+
+// DOS name -> the host path of the file it names: separators, drive and case resolved.
+// For a name that does not exist yet, the existing folders are resolved and the last
+// component is kept as written.
+std::string host_path(std::string_view dos_name);
+
+bool dos_delete(std::string_view dos_name);                     // false when missing
+bool dos_rename(std::string_view from, std::string_view to);   // false when `to` exists
+bool dos_file_exists(std::string_view dos_name);
+
+}  // namespace vk::pc

@@ -1,0 +1,316 @@
+#include "pc/pc.h"
+
+#include <cassert>
+#include <stdexcept>
+
+namespace vk::pc {
+
+namespace {
+
+Pc* current_pc = nullptr;
+
+// Where this PC's BIOS keeps its handlers (the ROM segment).
+constexpr std::uint16_t rom_segment = 0xF000;
+constexpr FarPtr rom(std::uint16_t offset) { return {rom_segment, offset}; }
+
+constexpr FarPtr colour_video{0xB800, 0};
+constexpr FarPtr mono_video{0xB000, 0};
+
+std::uint8_t high(std::uint16_t w) { return static_cast<std::uint8_t>(w >> 8); }
+std::uint8_t low(std::uint16_t w) { return static_cast<std::uint8_t>(w); }
+
+}  // namespace
+
+Pc& machine() {
+    assert(current_pc && "no PC has been built");
+    return *current_pc;
+}
+
+void int86(std::uint8_t n, Regs& regs) { machine().interrupt(n, regs); }
+std::uint8_t inp(std::uint16_t port) { return machine().in_port(port); }
+void outp(std::uint16_t port, std::uint8_t value) { machine().out_port(port, value); }
+
+Pc::Pc(PcOptions options) : options_(options) {
+    assert(!current_pc && "only one PC at a time");
+    current_pc = this;
+    install_bios();
+}
+
+Pc::~Pc() { current_pc = nullptr; }
+
+void Pc::register_handler(FarPtr where, InterruptHandler handler) {
+    for (auto& r : handlers_) {
+        if (r.linear == where.linear()) {
+            r.handler = std::move(handler);
+            return;
+        }
+    }
+    handlers_.push_back({where.linear(), std::move(handler)});
+}
+
+FarPtr Pc::vector(std::uint8_t n) const {
+    FarPtr slot{0, static_cast<std::uint16_t>(n * 4)};
+    return {memory_.peek_word(slot + 2), memory_.peek_word(slot)};
+}
+
+void Pc::set_vector(std::uint8_t n, FarPtr where) {
+    FarPtr slot{0, static_cast<std::uint16_t>(n * 4)};
+    memory_.poke_word(slot, where.offset);
+    memory_.poke_word(slot + 2, where.segment);
+}
+
+void Pc::call(FarPtr where, Regs& regs) {
+    for (auto& r : handlers_) {
+        if (r.linear == where.linear()) {
+            // Copy: a handler may register others while it runs.
+            InterruptHandler h = r.handler;
+            h(regs);
+            return;
+        }
+    }
+    throw std::logic_error("PC: a call to an address that holds no code");
+}
+
+void Pc::interrupt(std::uint8_t n, Regs& regs) { call(vector(n), regs); }
+
+void Pc::interrupt(std::uint8_t n) {
+    Regs regs;
+    interrupt(n, regs);
+}
+
+// ---- BIOS --------------------------------------------------------------------------------
+
+void Pc::install_bios() {
+    // Interrupt vectors that point at the BIOS handlers.
+    struct Entry {
+        std::uint8_t vector;
+        std::uint16_t rom_offset;
+        void (Pc::*handler)(Regs&);
+    };
+    static constexpr Entry entries[] = {
+        {0x08, 0xFEA5, &Pc::bios_timer},      {0x09, 0xE987, &Pc::bios_keyboard},
+        {0x10, 0xF065, &Pc::bios_video},      {0x15, 0xF859, &Pc::bios_system},
+        {0x16, 0xE82E, &Pc::bios_key_service}, {0x21, 0x1460, &Pc::dos_service},
+    };
+    for (const auto& e : entries) {
+        register_handler(rom(e.rom_offset), [this, h = e.handler](Regs& r) { (this->*h)(r); });
+        set_vector(e.vector, rom(e.rom_offset));
+    }
+
+    memory_.poke_word(bda::at(bda::kbd_start), bda::kbd_buffer);
+    memory_.poke_word(bda::at(bda::kbd_end), bda::kbd_buffer_end);
+    memory_.poke_word(bda::at(bda::kbd_head), bda::kbd_buffer);
+    memory_.poke_word(bda::at(bda::kbd_tail), bda::kbd_buffer);
+    memory_.poke(bda::at(bda::video_mode), options_.video_mode);
+    memory_.poke_word(bda::at(bda::video_columns), 80);
+    memory_.poke_dword(bda::at(bda::tick_count), options_.start_tick % bda::ticks_per_day);
+}
+
+// INT 8: one timer tick. The count wraps to 0 at midnight and notes that it did.
+void Pc::bios_timer(Regs&) {
+    std::uint32_t ticks = tick_count() + 1;
+    if (ticks >= bda::ticks_per_day) {
+        ticks = 0;
+        memory_.poke(bda::at(bda::midnight), 1);
+    }
+    memory_.poke_dword(bda::at(bda::tick_count), ticks);
+}
+
+// INT 9: takes what the keyboard controller latched into the buffer or the shift state.
+void Pc::bios_keyboard(Regs&) {
+    switch (latch_.kind) {
+        case KeyboardEvent::Kind::key:
+            store_key(latch_.value);
+            break;
+        case KeyboardEvent::Kind::shift_keys: {
+            auto locks = static_cast<std::uint8_t>(memory_.peek(bda::at(bda::shift_state)) & 0xF0);
+            memory_.poke(bda::at(bda::shift_state), static_cast<std::uint8_t>(locks | (low(latch_.value) & 0x0F)));
+            auto state2 = static_cast<std::uint8_t>(memory_.peek(bda::at(bda::shift_state2)) & 0xFC);
+            memory_.poke(bda::at(bda::shift_state2), static_cast<std::uint8_t>(state2 | (high(latch_.value) & 0x03)));
+            break;
+        }
+        case KeyboardEvent::Kind::ctrl_break:
+            // The BIOS empties the buffer and stores the word 0000h.
+            memory_.poke_word(bda::at(bda::kbd_head), memory_.peek_word(bda::at(bda::kbd_tail)));
+            store_key(0x0000);
+            break;
+    }
+}
+
+void Pc::store_key(std::uint16_t word) {
+    std::uint16_t tail = memory_.peek_word(bda::at(bda::kbd_tail));
+    std::uint16_t next = static_cast<std::uint16_t>(tail + 2);
+    if (next == memory_.peek_word(bda::at(bda::kbd_end))) next = memory_.peek_word(bda::at(bda::kbd_start));
+    if (next == memory_.peek_word(bda::at(bda::kbd_head))) return;  // full: the key is lost
+    memory_.poke_word(bda::at(tail), word);
+    memory_.poke_word(bda::at(bda::kbd_tail), next);
+}
+
+bool Pc::keyboard_buffer_full() const {
+    std::uint16_t tail = memory_.peek_word(bda::at(bda::kbd_tail));
+    std::uint16_t next = static_cast<std::uint16_t>(tail + 2);
+    if (next == memory_.peek_word(bda::at(bda::kbd_end))) next = memory_.peek_word(bda::at(bda::kbd_start));
+    return next == memory_.peek_word(bda::at(bda::kbd_head));
+}
+
+bool Pc::keyboard_buffer_empty() const {
+    return memory_.peek_word(bda::at(bda::kbd_head)) == memory_.peek_word(bda::at(bda::kbd_tail));
+}
+
+void Pc::keyboard_event(KeyboardEvent event) {
+    latch_ = event;
+    interrupt(9);
+}
+
+void Pc::timer_tick() { interrupt(8); }
+
+// INT 10h: video mode, cursor position, and the multitasker's shadow buffer.
+void Pc::bios_video(Regs& r) {
+    switch (r.ah()) {
+        case 0x0F:  // get video mode: AL mode, AH columns, BH page
+            r.set_al(memory_.peek(bda::at(bda::video_mode)));
+            r.set_ah(80);
+            r.bx = static_cast<std::uint16_t>(r.bx & 0x00FF);
+            break;
+        case 0x02: {  // set cursor: BH page, DH row, DL column (0-based)
+            auto slot = static_cast<std::uint16_t>(bda::cursor_pos + 2 * (r.bh() & 7));
+            memory_.poke(bda::at(slot), r.dl());
+            memory_.poke(bda::at(static_cast<std::uint16_t>(slot + 1)), r.dh());
+            break;
+        }
+        case 0xFE:  // get shadow buffer: ES:DI in, ES:DI out
+            if (options_.multitasker) {
+                FarPtr shadow = display_buffer();
+                r.es = shadow.segment;
+                r.di = shadow.offset;
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+FarPtr Pc::video_memory() const {
+    return memory_.peek(bda::at(bda::video_mode)) == 7 ? mono_video : colour_video;
+}
+
+FarPtr Pc::display_buffer() const {
+    if (options_.multitasker && options_.shadow_buffer != FarPtr{0, 0}) return options_.shadow_buffer;
+    return video_memory();
+}
+
+// INT 15h: the multitasker's time-slice release and its stack switches.
+void Pc::bios_system(Regs& r) {
+    if (!options_.multitasker) return;
+    switch (r.ax) {
+        case 0x101A: ++stack_switch_depth_; break;
+        case 0x1025: if (stack_switch_depth_) --stack_switch_depth_; break;
+        case 0x1000: host_->idle(*this); break;
+        default: break;
+    }
+}
+
+// The word at the head as the standard service hands it out. Words that only the extended
+// service returns are dropped on the way; grey-key words are translated.
+bool Pc::next_key(std::uint16_t& word, bool remove) {
+    for (;;) {
+        std::uint16_t head = memory_.peek_word(bda::at(bda::kbd_head));
+        if (head == memory_.peek_word(bda::at(bda::kbd_tail))) return false;
+        std::uint16_t w = memory_.peek_word(bda::at(head));
+        std::uint8_t scan = high(w), ch = low(w);
+        bool extended_only = scan > 0x84 || (ch == 0xF0 && scan != 0);
+        if (extended_only || remove) {
+            auto next = static_cast<std::uint16_t>(head + 2);
+            if (next == memory_.peek_word(bda::at(bda::kbd_end))) next = memory_.peek_word(bda::at(bda::kbd_start));
+            memory_.poke_word(bda::at(bda::kbd_head), next);
+        }
+        if (extended_only) continue;
+        if (scan == 0xE0) {
+            scan = ch == 0x2F ? 0x35 : 0x1C;  // grey / and grey Enter
+        } else if (ch == 0xE0 && scan != 0) {
+            ch = 0;  // grey cursor keys
+        }
+        word = static_cast<std::uint16_t>(scan << 8 | ch);
+        return true;
+    }
+}
+
+// INT 16h AH=00h (read, waiting) and AH=01h (status, zero flag set when none).
+void Pc::bios_key_service(Regs& r) {
+    std::uint16_t word = 0;
+    switch (r.ah()) {
+        case 0x00:
+            while (!next_key(word, true)) {
+                host_->key_wait(*this);
+                if (keyboard_buffer_empty()) host_->idle(*this);
+            }
+            r.ax = word;
+            break;
+        case 0x01:
+            if (!next_key(word, false)) {
+                host_->key_wait(*this);
+                if (!next_key(word, false)) {
+                    r.zero_flag = true;
+                    break;
+                }
+            }
+            r.zero_flag = false;
+            r.ax = word;
+            break;
+        default:
+            break;
+    }
+}
+
+// INT 21h: the few DOS calls the editor makes through registers.
+void Pc::dos_service(Regs& r) {
+    switch (r.ah()) {
+        case 0x25:
+            set_vector(r.al(), {r.ds, r.dx});
+            break;
+        case 0x35: {
+            FarPtr v = vector(r.al());
+            r.es = v.segment;
+            r.bx = v.offset;
+            break;
+        }
+        case 0x2B:
+            // AX=2B01h is DOS Set Date with an impossible date (AL=FFh) unless a multitasker
+            // answers the installation check.
+            if (r.al() == 0x01 && r.cx == 0x4445 && r.dx == 0x5351 && options_.multitasker) {
+                r.ax = 0x020A;  // version 2.10
+            } else {
+                r.set_al(0xFF);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+// ---- ports and the BIOS data area ---------------------------------------------------------
+
+std::uint8_t Pc::in_port(std::uint16_t port) { return speaker_.read_port(port); }
+
+void Pc::out_port(std::uint16_t port, std::uint8_t value) {
+    if (speaker_.write_port(port, value)) host_->speaker_changed(*this, speaker_.frequency());
+}
+
+std::uint8_t Pc::bios_byte(std::uint16_t offset) {
+    host_->bios_data_read(*this, offset);
+    return memory_.peek(bda::at(offset));
+}
+
+std::uint16_t Pc::bios_word(std::uint16_t offset) {
+    host_->bios_data_read(*this, offset);
+    if (offset == bda::kbd_head && keyboard_buffer_empty()) {
+        host_->key_wait(*this);
+    }
+    return memory_.peek_word(bda::at(offset));
+}
+
+void Pc::set_bios_word(std::uint16_t offset, std::uint16_t value) {
+    memory_.poke_word(bda::at(offset), value);
+}
+
+}  // namespace vk::pc

@@ -1,0 +1,121 @@
+// The PC the editor runs on: memory, BIOS data area, interrupt vectors with their handlers,
+// BIOS and DOS services, and the speaker ports. One PC exists at a time; the editor's code
+// reaches it through the free functions at the end of this file, as a DOS program reaches
+// its machine through int86, inp and outp.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "pc/bios_data.h"
+#include "pc/far_ptr.h"
+#include "pc/memory.h"
+#include "pc/regs.h"
+#include "pc/speaker.h"
+
+namespace vk::pc {
+
+using InterruptHandler = std::function<void(Regs&)>;
+
+// What the keyboard controller hands INT 9: a key word for the buffer, a new state of the
+// four shift keys, or Ctrl-Break.
+struct KeyboardEvent {
+    enum class Kind : std::uint8_t { key, shift_keys, ctrl_break };
+    Kind kind = Kind::key;
+    std::uint16_t value = 0;  // key word, or shift bits 0-3 (0017h) | left Ctrl/Alt (0018h) << 8
+};
+
+struct PcOptions {
+    std::uint8_t video_mode = 3;        // 7 gives a monochrome adapter at B000:0000
+    bool multitasker = true;            // answer the multitasker installation check
+    FarPtr shadow_buffer{0, 0};         // {0,0}: the multitasker's buffer is video memory itself
+    std::uint32_t start_tick = 0;       // tick count at power-on
+};
+
+class Pc {
+public:
+    explicit Pc(PcOptions options = {});
+    ~Pc();
+    Pc(const Pc&) = delete;
+    Pc& operator=(const Pc&) = delete;
+
+    Memory& memory() { return memory_; }
+    const Memory& memory() const { return memory_; }
+    const PcOptions& options() const { return options_; }
+
+    void set_host(host::Host* host) { host_ = host ? host : &null_host_; }
+    host::Host& host() { return *host_; }
+
+    // Interrupts. A handler is registered at a far address; a vector holds a far address;
+    // delivering interrupt n calls whatever handler vector n points at.
+    void register_handler(FarPtr where, InterruptHandler handler);
+    FarPtr vector(std::uint8_t n) const;
+    void set_vector(std::uint8_t n, FarPtr where);
+    void call(FarPtr where, Regs& regs);      // a far call or jump to a registered handler
+    void interrupt(std::uint8_t n, Regs& regs);
+    void interrupt(std::uint8_t n);
+
+    // Hardware, driven by a host.
+    void keyboard_event(KeyboardEvent event);  // latches the event and raises INT 9
+    void timer_tick();                         // raises INT 8
+    bool keyboard_buffer_full() const;
+    bool keyboard_buffer_empty() const;
+
+    // Ports 42h, 43h and 61h.
+    std::uint8_t in_port(std::uint16_t port);
+    void out_port(std::uint16_t port, std::uint8_t value);
+    const Speaker& speaker() const { return speaker_; }
+
+    // Reads of the BIOS data area on the editor's behalf: a host service point.
+    std::uint8_t bios_byte(std::uint16_t offset);
+    std::uint16_t bios_word(std::uint16_t offset);
+    void set_bios_word(std::uint16_t offset, std::uint16_t value);
+
+    // Where the display comes from: video memory, or the multitasker's shadow buffer.
+    FarPtr video_memory() const;
+    FarPtr display_buffer() const;
+    std::uint32_t tick_count() const { return memory_.peek_dword(bda::at(bda::tick_count)); }
+    unsigned stack_switch_depth() const { return stack_switch_depth_; }
+
+    // The DOS program's own path, as DOS hands it to a program (absolute).
+    const std::string& program_path() const { return program_path_; }
+    void set_program_path(std::string path) { program_path_ = std::move(path); }
+
+private:
+    void install_bios();
+    void bios_timer(Regs&);
+    void bios_keyboard(Regs&);
+    void bios_video(Regs&);
+    void bios_system(Regs&);
+    void bios_key_service(Regs&);
+    void dos_service(Regs&);
+    bool next_key(std::uint16_t& word, bool remove);
+    void store_key(std::uint16_t word);
+
+    PcOptions options_;
+    Memory memory_;
+    Speaker speaker_;
+    host::Host null_host_;
+    host::Host* host_ = &null_host_;
+    struct Registered {
+        std::uint32_t linear;
+        InterruptHandler handler;
+    };
+    std::vector<Registered> handlers_;
+    KeyboardEvent latch_{};
+    unsigned stack_switch_depth_ = 0;
+    std::string program_path_;
+};
+
+// The PC the editor runs on (the one most recently constructed and not yet destroyed).
+Pc& machine();
+
+// DOS-C-style access for the editor's code.
+void int86(std::uint8_t n, Regs& regs);
+std::uint8_t inp(std::uint16_t port);
+void outp(std::uint16_t port, std::uint8_t value);
+
+}  // namespace vk::pc

@@ -1,0 +1,26 @@
+#include "run/editor_state.h"
+
+#include "commands/commentary_edit.h"
+#include "config/configuration.h"
+#include "input/keyboard.h"
+#include "input/timing.h"
+#include "screen/console.h"
+#include "screen/video.h"
+
+namespace vk {
+
+EditorState editor;
+
+void reset_editor_globals() {
+    editor.tutorial_in.reset();
+    editor.work_out.reset();
+    editor = EditorState{};
+    video = VideoState{};
+    console = ConsoleState{};
+    keyboard = KeyboardState{};
+    timing = TimingState{};
+    config = Configuration{};
+    commentary_edit = CommentaryEditState{};
+}
+
+}  // namespace vk

@@ -1,0 +1,167 @@
+#include "stream/interpreter.h"
+
+#include "pc/pc.h"
+#include "run/editor_state.h"
+#include "screen/video.h"
+#include "stream/command_records.h"
+#include "stream/format.h"
+#include "stream/waits.h"
+
+namespace vk {
+
+namespace {
+
+// Horizontal, vertical and rectangle records are tested once against these limits before
+// anything is written; 4001 lets an attribute run end at offset 3999.
+constexpr std::uint32_t horizontal_limit = 4001;
+constexpr std::uint32_t vertical_limit = 4159;    // 3999 + 160
+constexpr std::uint32_t rectangle_limit = 4161;   // 3999 + 160 + 2
+
+void write_screen(std::uint32_t offset, std::uint8_t b) {
+    pc::machine().memory().poke(video.screen_base + offset, b);
+}
+
+void text_run_byte(EditorState& e, std::uint8_t b) {
+    if (e.screen_offset < screen_bytes) {
+        write_screen(e.screen_offset, b);
+        e.screen_offset = static_cast<std::uint16_t>(e.screen_offset + 2);
+    }
+    e.run_count = static_cast<std::uint16_t>(e.run_count - 1);
+    e.interpreter_state = e.run_count != 0 ? 0x13 : 0x00;
+}
+
+void horizontal_run(EditorState& e, std::uint8_t b) {
+    if (std::uint32_t{e.screen_offset} + 2u * e.run_count > horizontal_limit) return;
+    while (e.run_count-- != 0) {
+        write_screen(e.screen_offset, b);
+        e.screen_offset = static_cast<std::uint16_t>(e.screen_offset + 2);
+    }
+}
+
+void vertical_run(EditorState& e, std::uint8_t b) {
+    if (std::uint32_t{e.screen_offset} + 160u * e.run_count > vertical_limit) return;
+    while (e.run_count-- != 0) {
+        write_screen(e.screen_offset, b);
+        e.screen_offset = static_cast<std::uint16_t>(e.screen_offset + 160);
+    }
+}
+
+void rectangle_fill(EditorState& e, std::uint8_t b) {
+    if (std::uint32_t{e.screen_offset} + 160u * e.rect_height + 2u * e.run_count > rectangle_limit) return;
+    while (e.rect_height-- != 0) {
+        std::uint32_t row_start = std::uint32_t{e.screen_offset} + 160u * e.rect_height;
+        for (std::uint32_t i = 0; i < e.run_count; ++i) write_screen(row_start + 2 * i, b);
+    }
+}
+
+void block_move(EditorState& e) {
+    pc::FarPtr dest = video.screen_base + e.screen_offset;
+    pc::FarPtr source = video.screen_base + e.source_offset;
+    if (e.screen_offset < e.source_offset) {
+        if (std::uint32_t{e.source_offset} + e.run_count <= screen_bytes) copy_bytes_forward(dest, source, e.run_count);
+    } else if (std::uint32_t{e.screen_offset} + e.run_count <= screen_bytes) {
+        copy_bytes_backward(dest, source, e.run_count);
+    }
+}
+
+void cursor_character(EditorState& e, std::uint8_t b) {
+    std::int32_t offset = (e.cursor_row - 1) * 160 + (e.cursor_column - 1) * 2;
+    if (offset >= 0 && offset <= 3998) write_screen(static_cast<std::uint32_t>(offset), b);
+    e.cursor_column = static_cast<std::uint8_t>(e.cursor_column + 1);
+    set_cursor(e.cursor_column, e.cursor_row);
+}
+
+std::uint16_t count_of(std::uint8_t n) { return n == 0 ? 256 : n; }
+
+// A record-start byte: remember where the record begins in the work file and enter the
+// record's first state.
+void record_start(EditorState& e, std::uint8_t b) {
+    e.out_record_start = e.work_out->tell() - 1;
+    if (b >= 0x10) {
+        e.interpreter_state = b;
+        return;
+    }
+    e.interpreter_state = static_cast<InterpreterState>(b << 4);
+    if (b == op::delay) delay_step();
+}
+
+}  // namespace
+
+void feed_byte(std::uint8_t b) {
+    EditorState& e = editor;
+    e.work_out->put(b);
+
+    switch (e.interpreter_state) {
+        case 0x00: record_start(e, b); break;
+        // offset high and low byte of text, horizontal, vertical, rectangle and move records
+        case 0x10: case 0x30: case 0x40: case 0x50: case 0x60:
+            e.screen_offset = static_cast<std::uint16_t>(b << 8);
+            ++e.interpreter_state;
+            break;
+        case 0x11: case 0x31: case 0x41: case 0x51: case 0x61:
+            e.screen_offset = static_cast<std::uint16_t>(e.screen_offset | b);
+            ++e.interpreter_state;
+            break;
+        case 0x12: case 0x32: case 0x42: case 0xC0:
+            e.run_count = count_of(b);
+            ++e.interpreter_state;
+            break;
+        case 0x13: text_run_byte(e, b); break;
+        case 0x20:
+            e.cursor_column = static_cast<std::uint8_t>(b + 1);
+            e.interpreter_state = 0x21;
+            break;
+        case 0x21:
+            e.cursor_row = static_cast<std::uint8_t>(b + 1);
+            set_cursor(e.cursor_column, e.cursor_row);
+            e.interpreter_state = 0;
+            break;
+        case 0x33: horizontal_run(e, b); e.interpreter_state = 0; break;
+        case 0x43: vertical_run(e, b); e.interpreter_state = 0; break;
+        case 0x52:
+            e.run_count = count_of(b);
+            e.interpreter_state = 0x53;
+            break;
+        case 0x53:
+            e.rect_height = count_of(b);
+            e.interpreter_state = 0x54;
+            break;
+        case 0x54: rectangle_fill(e, b); e.interpreter_state = 0; break;
+        case 0x62:
+            e.source_offset = static_cast<std::uint16_t>(b << 8);
+            e.interpreter_state = 0x63;
+            break;
+        case 0x63:
+            e.source_offset = static_cast<std::uint16_t>(e.source_offset | b);
+            e.interpreter_state = 0x64;
+            break;
+        case 0x64:
+            e.run_count = static_cast<std::uint16_t>(b << 8);
+            e.interpreter_state = 0x65;
+            break;
+        case 0x65:
+            e.run_count = static_cast<std::uint16_t>(e.run_count | b);
+            block_move(e);
+            e.interpreter_state = 0;
+            break;
+        case 0x90: case 0x91: case 0x92: case 0x93: command_record_byte(b); break;
+        case 0xA0: cursor_character(e, b); e.interpreter_state = 0; break;
+        case 0xC1:
+            e.run_count = static_cast<std::uint16_t>(e.run_count - 1);
+            e.interpreter_state = e.run_count == 0 ? 0x00 : 0xC1;
+            break;
+        case 0xF0:
+            e.key_scan = b;
+            e.interpreter_state = 0xF1;
+            break;
+        case 0xF1:
+            e.interpreter_state = 0;
+            keystroke_step(static_cast<KeyCode>(e.key_scan << 8 | b));
+            break;
+        case 0xFE: e.interpreter_state = b == 0xFE ? 0xFF : 0xFE; break;
+        case 0xFF: e.interpreter_state = b == 0xFF ? 0x00 : 0xFF; break;
+        default: e.interpreter_state = 0; break;  // filler operands and unknown states
+    }
+}
+
+}  // namespace vk

@@ -1,0 +1,121 @@
+#include "support/files.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace vk::test {
+
+TempDir::TempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "vkedit-test-XXXXXX").string();
+    char* made = ::mkdtemp(tmpl.data());
+    if (!made) throw std::runtime_error("mkdtemp failed");
+    path_ = made;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_file(const std::string& path, const std::string& content) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+bool file_exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string bytes(std::initializer_list<int> values) {
+    std::string s;
+    for (int v : values) s += static_cast<char>(v);
+    return s;
+}
+
+std::string bin_path(const std::string& name) { return std::string(VKEDIT_BIN_DIR) + "/" + name; }
+std::string source_path(const std::string& name) { return std::string(VKEDIT_SOURCE_DIR) + "/" + name; }
+
+namespace {
+
+std::string slurp_fd(int fd) {
+    std::string s;
+    char buf[65536];
+    ::lseek(fd, 0, SEEK_SET);
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) s.append(buf, static_cast<std::size_t>(n));
+    return s;
+}
+
+int temp_fd() {
+    char name[] = "/tmp/vkedit-run-XXXXXX";
+    int fd = ::mkstemp(name);
+    ::unlink(name);
+    return fd;
+}
+
+}  // namespace
+
+RunResult run_program(const std::vector<std::string>& argv, const RunOptions& options) {
+    int out = temp_fd(), err = temp_fd(), in = temp_fd();
+    if (::write(in, options.input.data(), options.input.size()) < 0) {
+    }
+    ::lseek(in, 0, SEEK_SET);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) ::_exit(126);
+        for (const auto& name : options.unset) ::unsetenv(name.c_str());
+        for (const auto& [k, v] : options.env) ::setenv(k.c_str(), v.c_str(), 1);
+        if (options.file_size_limit >= 0) {
+            ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of killing
+            rlimit lim{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
+            ::setrlimit(RLIMIT_FSIZE, &lim);
+        }
+        std::vector<char*> args;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execv(args[0], args.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    RunResult r;
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = slurp_fd(out);
+    r.err = slurp_fd(err);
+    ::close(out);
+    ::close(err);
+    ::close(in);
+    return r;
+}
+
+void build_tutorial(const std::string& text, const std::string& out_path) {
+    std::string source = out_path + ".vkt";
+    write_file(source, text);
+    RunResult r = run_program({bin_path("vktut"), "build", source, "-o", out_path});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::remove(source.c_str());
+}
+
+}  // namespace vk::test

@@ -1,0 +1,52 @@
+// Temporary folders on the real filesystem, and running the built programs in them.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vk::test {
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+std::string read_file(const std::string& path);           // empty when missing
+void write_file(const std::string& path, const std::string& bytes);
+bool file_exists(const std::string& path);
+std::string bytes(std::initializer_list<int> values);     // {0x0F, 0x1E, 0x61} -> the bytes
+
+struct RunResult {
+    int exit_code = -1;   // 128 + signal when killed
+    std::string out;
+    std::string err;
+};
+
+struct RunOptions {
+    std::string cwd;                               // empty: the current folder
+    std::map<std::string, std::string> env;        // added to (or replacing in) the environment
+    std::vector<std::string> unset;                // removed from the environment
+    std::string input;                             // standard input
+    long file_size_limit = -1;                     // RLIMIT_FSIZE in bytes, -1 for none
+};
+
+RunResult run_program(const std::vector<std::string>& argv, const RunOptions& options = {});
+
+// Paths of the built programs and shipped files.
+std::string bin_path(const std::string& name);     // VKEDIT_BIN_DIR/name
+std::string source_path(const std::string& name);  // VKEDIT_SOURCE_DIR/name
+
+// Builds a tutorial from the text form with the built vktut; fails the test on an error.
+void build_tutorial(const std::string& text, const std::string& out_path);
+
+}  // namespace vk::test
