@@ -165,7 +165,8 @@ void copy_loop() {
             }
         }
 
-        if (e.fast_forward && e.key_count >= e.skip_target && e.interpreter_state == 0 && c != op::delay) {
+        if (e.fast_forward && !e.fast_forward_to_end && e.key_count >= e.skip_target && e.interpreter_state == 0 &&
+            c != op::delay) {
             e.fast_forward = 0;
         }
         feed_byte(static_cast<std::uint8_t>(c));

@@ -42,6 +42,9 @@ struct EditorState {
     std::uint8_t ignore_delays = 0;
     std::uint8_t key_mode = single_keys;
     std::uint8_t delays_cut_before_key = 0;
+    // Set by "Save changes": fast-forward runs to the end of the file whatever key_count
+    // reaches (it is 16 bits and would meet skip_target 32767 on a long tutorial).
+    std::uint8_t fast_forward_to_end = 0;
 
     // Operands of the record being interpreted; each keeps its value until a record sets it.
     std::uint16_t screen_offset = 0;
