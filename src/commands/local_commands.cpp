@@ -14,3 +14,8 @@ void request_end_of_wait() {
 }
 
 }  // namespace vk
+
+#include "commands/commentary_edit.h"
+namespace vk {
+CommentaryEditState commentary_edit;
+}
