@@ -1,0 +1,517 @@
+#include "host/terminal/key_decoder.h"
+
+#include <array>
+#include <optional>
+
+#include "pc/cp437.h"
+
+namespace vk::host {
+
+using pc::KeyMods;
+using pc::UsKey;
+
+namespace {
+
+constexpr char esc = '\x1B';
+constexpr std::size_t longest_sequence = 64;  // longer is noise, not a key
+
+struct CharKey {
+    char c;
+    UsKey key;
+    bool shift;
+};
+
+// The US keys that type the punctuation of ASCII.
+// clang-format off
+constexpr CharKey punctuation[] = {
+    {' ',  UsKey::Space,        false}, {'!', UsKey::D1,           true },
+    {'"',  UsKey::Quote,        true }, {'#', UsKey::D3,           true },
+    {'$',  UsKey::D4,           true }, {'%', UsKey::D5,           true },
+    {'&',  UsKey::D7,           true }, {'\'', UsKey::Quote,       false},
+    {'(',  UsKey::D9,           true }, {')', UsKey::D0,           true },
+    {'*',  UsKey::D8,           true }, {'+', UsKey::Equals,       true },
+    {',',  UsKey::Comma,        false}, {'-', UsKey::Minus,        false},
+    {'.',  UsKey::Period,       false}, {'/', UsKey::Slash,        false},
+    {':',  UsKey::Semicolon,    true }, {';', UsKey::Semicolon,    false},
+    {'<',  UsKey::Comma,        true }, {'=', UsKey::Equals,       false},
+    {'>',  UsKey::Period,       true }, {'?', UsKey::Slash,        true },
+    {'@',  UsKey::D2,           true }, {'[', UsKey::LeftBracket,  false},
+    {'\\', UsKey::Backslash,    false}, {']', UsKey::RightBracket, false},
+    {'^',  UsKey::D6,           true }, {'_', UsKey::Minus,        true },
+    {'`',  UsKey::Backquote,    false}, {'{', UsKey::LeftBracket,  true },
+    {'|',  UsKey::Backslash,    true }, {'}', UsKey::RightBracket, true },
+    {'~',  UsKey::Backquote,    true },
+};
+// clang-format on
+static_assert(std::size(punctuation) == 33);  // the printable ASCII that is no letter or digit
+
+UsKey offset_key(UsKey first, int n) {
+    return static_cast<UsKey>(static_cast<int>(first) + n);
+}
+
+// The key and Shift that type a printable ASCII character.
+std::optional<CharKey> key_for_char(char32_t c) {
+    if (c >= 'a' && c <= 'z') return CharKey{0, offset_key(UsKey::A, int(c - 'a')), false};
+    if (c >= 'A' && c <= 'Z') return CharKey{0, offset_key(UsKey::A, int(c - 'A')), true};
+    if (c >= '0' && c <= '9') return CharKey{0, offset_key(UsKey::D0, int(c - '0')), false};
+    for (const auto& p : punctuation) {
+        if (static_cast<char32_t>(p.c) == c) return p;
+    }
+    return std::nullopt;
+}
+
+// Control bytes: what the terminal's Ctrl and editing keys send.
+std::optional<CharKey> key_for_control(unsigned char b) {
+    switch (b) {
+        case 0x00: return CharKey{0, UsKey::D2, false};         // Ctrl-@, Ctrl-Space
+        // Terminals send ^H for BackSpace or Ctrl-BackSpace; a PC's BackSpace is the likelier.
+        case 0x08: return CharKey{0, UsKey::BackSpace, false};
+        case 0x09: return CharKey{0, UsKey::Tab, false};
+        case 0x0A: return CharKey{0, UsKey::Enter, false};      // Ctrl-J, Ctrl-Enter (made Ctrl below)
+        case 0x0D: return CharKey{0, UsKey::Enter, false};
+        case 0x1B: return CharKey{0, UsKey::Esc, false};
+        case 0x1C: return CharKey{0, UsKey::Backslash, false};
+        case 0x1D: return CharKey{0, UsKey::RightBracket, false};
+        case 0x1E: return CharKey{0, UsKey::D6, false};
+        case 0x1F: return CharKey{0, UsKey::Minus, false};
+        case 0x7F: return CharKey{0, UsKey::BackSpace, false};
+        default: break;
+    }
+    if (b >= 0x01 && b <= 0x1A) return CharKey{0, offset_key(UsKey::A, b - 1), false};
+    return std::nullopt;
+}
+
+bool control_means_ctrl(unsigned char b) {
+    return b != 0x08 && b != 0x09 && b != 0x0D && b != 0x1B && b != 0x7F;
+}
+
+// CSI parameters: fields apart by ';', sub-fields apart by ':'; 0 where absent.
+struct Params {
+    char prefix = 0;  // '?', '>', '<', '=' or 0
+    std::array<std::array<std::uint32_t, 3>, 4> field{};
+    std::array<bool, 4> present{};
+
+    std::uint32_t get(std::size_t f, std::size_t sub = 0, std::uint32_t otherwise = 0) const {
+        return field[f][sub] ? field[f][sub] : otherwise;
+    }
+};
+
+Params parse_params(std::string_view s) {
+    Params p;
+    std::size_t i = 0;
+    if (!s.empty() && (s[0] == '?' || s[0] == '>' || s[0] == '<' || s[0] == '=')) p.prefix = s[i++];
+    std::size_t f = 0, sub = 0;
+    for (; i < s.size(); ++i) {
+        char c = s[i];
+        if (c == ';') {
+            ++f, sub = 0;
+        } else if (c == ':') {
+            ++sub;
+        } else if (c >= '0' && c <= '9' && f < 4 && sub < 3) {
+            auto& v = p.field[f][sub];
+            if (v < 10'000'000) v = v * 10 + static_cast<std::uint32_t>(c - '0');
+            p.present[f] = true;
+        }
+    }
+    return p;
+}
+
+// xterm and kitty modifier parameter: 1 + (Shift 1, Alt 2, Ctrl 4, Super/Meta 8, ...).
+KeyMods mods_from(std::uint32_t param, bool alt) {
+    std::uint32_t m = param ? param - 1 : 0;
+    return KeyMods{(m & 1) != 0, (m & 4) != 0, alt || (m & 2) != 0};
+}
+
+constexpr unsigned event_release = 3;
+
+// Keys that a terminal names by the number of CSI n ~.
+std::optional<UsKey> tilde_key(std::uint32_t n) {
+    switch (n) {
+        case 1: case 7: return UsKey::PadHome;
+        case 2: return UsKey::PadIns;
+        case 3: return UsKey::PadDel;
+        case 4: case 8: return UsKey::PadEnd;
+        case 5: return UsKey::PadPgUp;
+        case 6: return UsKey::PadPgDn;
+        case 11: return UsKey::F1;
+        case 12: return UsKey::F2;
+        case 13: return UsKey::F3;
+        case 14: return UsKey::F4;
+        case 15: return UsKey::F5;
+        case 17: return UsKey::F6;
+        case 18: return UsKey::F7;
+        case 19: return UsKey::F8;
+        case 20: return UsKey::F9;
+        case 21: return UsKey::F10;
+        case 23: return UsKey::F11;
+        case 24: return UsKey::F12;
+        default: return std::nullopt;
+    }
+}
+
+// Keys named by the final byte of CSI or SS3. The cursor and editing keys give the keypad's
+// words (4800, not 48E0): the editor's direct buffer mode compares the buffer's words with
+// recorded keys, which hold the words without E0h.
+std::optional<UsKey> letter_key(char final_byte) {
+    switch (final_byte) {
+        case 'A': return UsKey::PadUp;
+        case 'B': return UsKey::PadDown;
+        case 'C': return UsKey::PadRight;
+        case 'D': return UsKey::PadLeft;
+        case 'E': return UsKey::Pad5;
+        case 'F': return UsKey::PadEnd;
+        case 'H': return UsKey::PadHome;
+        case 'P': return UsKey::F1;
+        case 'Q': return UsKey::F2;
+        case 'R': return UsKey::F3;
+        case 'S': return UsKey::F4;
+        // SS3 keypad keys in application keypad mode
+        case 'M': return UsKey::PadEnter;
+        case 'j': return UsKey::PadStar;
+        case 'k': return UsKey::PadPlus;
+        case 'm': return UsKey::PadMinus;
+        case 'o': return UsKey::PadSlash;
+        default: return std::nullopt;
+    }
+}
+
+// Kitty's codes for keys beyond Unicode text (its private-use range).
+namespace kitty {
+inline constexpr std::uint32_t kp_0 = 57399, kp_9 = 57408, kp_decimal = 57409;
+inline constexpr std::uint32_t left_shift = 57441, left_control = 57442, left_alt = 57443;
+inline constexpr std::uint32_t right_shift = 57447, right_control = 57448, right_alt = 57449;
+inline constexpr std::uint32_t first_modifier = 57441, last_modifier = 57454;
+}  // namespace kitty
+
+std::optional<UsKey> kitty_functional_key(std::uint32_t code) {
+    // clang-format off
+    static constexpr UsKey keypad[] = {  // KP_DIVIDE 57410 .. KP_BEGIN 57427
+        UsKey::PadSlash, UsKey::PadStar, UsKey::PadMinus, UsKey::PadPlus, UsKey::PadEnter,
+        UsKey::Equals,   UsKey::Comma,   UsKey::PadLeft,  UsKey::PadRight, UsKey::PadUp,
+        UsKey::PadDown,  UsKey::PadPgUp, UsKey::PadPgDn,  UsKey::PadHome, UsKey::PadEnd,
+        UsKey::PadIns,   UsKey::PadDel,  UsKey::Pad5,
+    };
+    // clang-format on
+    static_assert(std::size(keypad) == 57427 - 57410 + 1);
+    switch (code) {
+        case 27: return UsKey::Esc;
+        case 13: return UsKey::Enter;
+        case 9: return UsKey::Tab;
+        case 8: case 127: return UsKey::BackSpace;
+        default: break;
+    }
+    if (code >= 57410 && code <= 57427) return keypad[code - 57410];
+    return std::nullopt;
+}
+
+// Keypad digits with Num Lock on: the keypad key's scan code with the digit.
+constexpr std::uint8_t keypad_digit_scan[] = {0x52, 0x4F, 0x50, 0x51, 0x4B,
+                                              0x4C, 0x4D, 0x47, 0x48, 0x49};
+static_assert(std::size(keypad_digit_scan) == 10);
+
+std::size_t utf8_length(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if ((lead & 0xE0) == 0xC0) return 2;
+    if ((lead & 0xF0) == 0xE0) return 3;
+    if ((lead & 0xF8) == 0xF0) return 4;
+    return 0;  // a stray continuation byte
+}
+
+char32_t utf8_decode(std::string_view s) {
+    auto lead = static_cast<unsigned char>(s[0]);
+    char32_t cp = s.size() == 2 ? lead & 0x1Fu : s.size() == 3 ? lead & 0x0Fu : lead & 0x07u;
+    for (std::size_t i = 1; i < s.size(); ++i) {
+        auto b = static_cast<unsigned char>(s[i]);
+        if ((b & 0xC0) != 0x80) return 0xFFFD;
+        cp = cp << 6 | (b & 0x3Fu);
+    }
+    return cp;
+}
+
+}  // namespace
+
+std::uint16_t KeyDecoder::shift_state() const {
+    if (stand_in_) return shift_bits::all;
+    std::uint16_t bits = 0;
+    if (right_shift_) bits |= shift_bits::right_shift;
+    if (left_shift_) bits |= shift_bits::left_shift;
+    if (left_ctrl_ || right_ctrl_) bits |= shift_bits::ctrl;
+    if (left_alt_ || right_alt_) bits |= shift_bits::alt;
+    if (left_ctrl_) bits |= shift_bits::left_ctrl;
+    if (left_alt_) bits |= shift_bits::left_alt;
+    return bits;
+}
+
+void KeyDecoder::feed(std::string_view bytes, std::vector<KeyEvent>& out) {
+    pending_.append(bytes);
+    std::size_t pos = 0;
+    while (pos < pending_.size()) {
+        std::size_t used = 0;
+        if (parse_one(std::string_view(pending_).substr(pos), used, out, false) == Parse::need_more) {
+            break;
+        }
+        pos += used;
+    }
+    pending_.erase(0, pos);
+}
+
+void KeyDecoder::timeout(std::vector<KeyEvent>& out) {
+    std::size_t pos = 0;
+    while (pos < pending_.size()) {
+        std::size_t used = 0;
+        parse_one(std::string_view(pending_).substr(pos), used, out, true);
+        pos += used;
+    }
+    pending_.clear();
+}
+
+// One key or sequence from the front of `in`. With `final` set no more bytes will come, so
+// whatever is there is taken as what it can be.
+KeyDecoder::Parse KeyDecoder::parse_one(std::string_view in, std::size_t& used,
+                                        std::vector<KeyEvent>& out, bool final) {
+    auto b = static_cast<unsigned char>(in[0]);
+    if (b == esc) {
+        if (in.size() == 1) {
+            if (!final) return Parse::need_more;
+            used = 1;
+            press(UsKey::Esc, {}, out);
+            return Parse::done;
+        }
+        char c = in[1];
+        if (c == '[' || c == 'O') {
+            Parse p = parse_csi(in, used, out, false);
+            if (p == Parse::need_more && final) {
+                // ESC [ or ESC O typed with Alt, or a sequence cut short: take Alt and the
+                // byte, drop the rest as the noise it is.
+                character(static_cast<unsigned char>(c), true, out);
+                used = in.size() == 2 ? 2 : in.size();
+                return Parse::done;
+            }
+            return p;
+        }
+        if (c == esc) {
+            // ESC ESC [ ... is Alt with a sequence key (rxvt); otherwise two Esc keys.
+            if (in.size() == 2 && !final) return Parse::need_more;
+            if (in.size() > 2 && (in[2] == '[' || in[2] == 'O')) {
+                Parse p = parse_csi(in.substr(1), used, out, true);
+                if (p == Parse::done) {
+                    ++used;
+                    return p;
+                }
+                if (!final) return p;
+            }
+            used = 1;
+            press(UsKey::Esc, {}, out);
+            return Parse::done;
+        }
+        // Esc before a key is the terminal's way of saying Alt.
+        std::size_t n = utf8_length(static_cast<unsigned char>(c));
+        if (n == 0) {
+            used = 2;
+            return Parse::done;
+        }
+        if (in.size() < 1 + n) {
+            if (!final) return Parse::need_more;
+            used = in.size();
+            return Parse::done;
+        }
+        used = 1 + n;
+        character(n == 1 ? static_cast<unsigned char>(c) : utf8_decode(in.substr(1, n)), true, out);
+        return Parse::done;
+    }
+    std::size_t n = utf8_length(b);
+    if (n == 0) {
+        used = 1;
+        return Parse::done;
+    }
+    if (in.size() < n) {
+        if (!final) return Parse::need_more;
+        used = in.size();
+        return Parse::done;
+    }
+    used = n;
+    character(n == 1 ? b : utf8_decode(in.substr(0, n)), false, out);
+    return Parse::done;
+}
+
+// ESC [ ... or ESC O ... at the front of `in`.
+KeyDecoder::Parse KeyDecoder::parse_csi(std::string_view in, std::size_t& used,
+                                        std::vector<KeyEvent>& out, bool alt) {
+    bool ss3 = in[1] == 'O';
+    std::size_t i = 2;
+    if (!ss3 && in.size() > 2 && in[2] == '[') {
+        // Linux console F1-F5: ESC [ [ A .. ESC [ [ E
+        if (in.size() < 4) return Parse::need_more;
+        used = 4;
+        if (in[3] >= 'A' && in[3] <= 'E') press(offset_key(UsKey::F1, in[3] - 'A'), {false, false, alt}, out);
+        return Parse::done;
+    }
+    for (; i < in.size(); ++i) {
+        auto c = static_cast<unsigned char>(in[i]);
+        if (c >= 0x40 && c <= 0x7E) {
+            used = i + 1;
+            auto params = in.substr(2, i - 2);
+            if (ss3) {
+                ss3_key(params, static_cast<char>(c), out, alt);
+            } else {
+                csi_key(params, static_cast<char>(c), out, alt);
+            }
+            return Parse::done;
+        }
+        if (c < 0x20 || c > 0x7E || i >= longest_sequence) {
+            used = i;  // broken off: drop what came so far
+            return Parse::done;
+        }
+    }
+    return Parse::need_more;
+}
+
+void KeyDecoder::csi_key(std::string_view param_text, char final_byte, std::vector<KeyEvent>& out,
+                         bool alt) {
+    Params p = parse_params(param_text);
+    if (p.prefix == '?') {
+        if (final_byte == 'u') out.push_back({KeyEvent::Kind::kitty_flags, static_cast<std::uint16_t>(p.get(0))});
+        if (final_byte == 'c') out.push_back({KeyEvent::Kind::device_attributes, 0});
+        return;
+    }
+    if (p.prefix) return;
+    std::uint32_t mod_param = p.get(1, 0, 1);
+    unsigned event = p.get(1, 1, 1);
+    if (alt) mod_param = ((mod_param - 1) | 2) + 1;
+    if (final_byte == 'u') {
+        kitty_key(p.get(0), mod_param, event, out);
+        return;
+    }
+    if (final_byte == '~') {
+        std::uint32_t n = p.get(0);
+        if (n == 27) {  // modifyOtherKeys: CSI 27 ; mods ; code ~
+            kitty_key(p.get(2), mod_param, 1, out);
+            return;
+        }
+        if (auto k = tilde_key(n); k && event != event_release) press(*k, mods_from(mod_param, false), out);
+        return;
+    }
+    if (final_byte == 'Z') {  // back tab
+        if (event != event_release) press(UsKey::Tab, {true, false, alt}, out);
+        return;
+    }
+    bool function_key = final_byte >= 'P' && final_byte <= 'S';
+    if (function_key && p.present[0] && p.get(0) != 1) return;  // a cursor position report
+    bool csi_letter = (final_byte >= 'A' && final_byte <= 'F') || final_byte == 'H' || function_key;
+    if (auto k = letter_key(final_byte); k && csi_letter) {
+        if (event != event_release) press(*k, mods_from(mod_param, false), out);
+    }
+}
+
+// SS3: the final byte names the key; an old modifier digit may stand before it.
+void KeyDecoder::ss3_key(std::string_view param_text, char final_byte, std::vector<KeyEvent>& out,
+                         bool alt) {
+    if (final_byte >= 'p' && final_byte <= 'y') {
+        int d = final_byte - 'p';
+        press_word(static_cast<std::uint16_t>(keypad_digit_scan[d] << 8 | ('0' + d)), out);
+    } else if (final_byte == 'n') {
+        press_word(0x532E, out);
+    } else if (auto k = letter_key(final_byte)) {
+        press(*k, mods_from(parse_params(param_text).get(0, 0, 1), alt), out);
+    }
+}
+
+void KeyDecoder::kitty_key(std::uint32_t code, unsigned mod_param, unsigned event,
+                           std::vector<KeyEvent>& out) {
+    if (code >= kitty::first_modifier && code <= kitty::last_modifier) {
+        modifier_key(code, event != event_release, out);
+        return;
+    }
+    if (event == event_release) return;
+    KeyMods mods = mods_from(mod_param, false);
+    if (code >= kitty::kp_0 && code <= kitty::kp_9) {
+        auto d = code - kitty::kp_0;
+        press_word(static_cast<std::uint16_t>(keypad_digit_scan[d] << 8 | ('0' + d)), out);
+        return;
+    }
+    if (code == kitty::kp_decimal) {
+        press_word(0x532E, out);
+        return;
+    }
+    if (auto k = kitty_functional_key(code)) {
+        press(*k, mods, out);
+        return;
+    }
+    if (code >= 0xE000 && code <= 0xF8FF) {  // other private-use keys: none a PC has
+        set_stand_in(false, out);
+        return;
+    }
+    if (auto ck = key_for_char(code)) {
+        mods.shift = mods.shift || ck->shift;
+        press(ck->key, mods, out);
+        return;
+    }
+    if (code < 0x20) {
+        character(code, mods.alt, out);
+        return;
+    }
+    if (!mods.ctrl && !mods.alt) character(code, false, out);
+}
+
+void KeyDecoder::modifier_key(std::uint32_t code, bool down, std::vector<KeyEvent>& out) {
+    std::uint16_t before = shift_state();
+    switch (code) {
+        case kitty::left_shift: left_shift_ = down; break;
+        case kitty::right_shift: right_shift_ = down; break;
+        case kitty::left_control: left_ctrl_ = down; break;
+        case kitty::right_control: right_ctrl_ = down; break;
+        case kitty::left_alt: left_alt_ = down; break;
+        case kitty::right_alt: right_alt_ = down; break;
+        default: return;  // Super, Hyper, Meta, level shifts: a PC has none
+    }
+    if (shift_state() != before) out.push_back({KeyEvent::Kind::shift_keys, shift_state()});
+}
+
+void KeyDecoder::set_stand_in(bool on, std::vector<KeyEvent>& out) {
+    if (stand_in_ == on) return;
+    std::uint16_t before = shift_state();
+    stand_in_ = on;
+    if (shift_state() != before) out.push_back({KeyEvent::Kind::shift_keys, shift_state()});
+}
+
+// A key went down. F12, which a PC's standard keyboard service never hands out, stands in
+// for holding every shift key until the next key; that key arrives with them let go.
+void KeyDecoder::press(UsKey key, KeyMods mods, std::vector<KeyEvent>& out) {
+    if (key == UsKey::F12) {
+        set_stand_in(true, out);
+        return;
+    }
+    set_stand_in(false, out);
+    if (auto word = pc::us_key_word(key, mods)) out.push_back({KeyEvent::Kind::key, *word});
+}
+
+void KeyDecoder::press_word(std::uint16_t word, std::vector<KeyEvent>& out) {
+    set_stand_in(false, out);
+    out.push_back({KeyEvent::Kind::key, word});
+}
+
+// A character the terminal sent as text (or with Esc before it, as Alt).
+void KeyDecoder::character(char32_t c, bool alt, std::vector<KeyEvent>& out) {
+    if (c < 0x20 || c == 0x7F) {
+        auto b = static_cast<unsigned char>(c);
+        if (auto ck = key_for_control(b)) {
+            bool ctrl = control_means_ctrl(b) && !alt;
+            press(ck->key, {false, ctrl, alt}, out);
+        }
+        return;
+    }
+    if (auto ck = key_for_char(c)) {
+        press(ck->key, {ck->shift, false, alt}, out);
+        return;
+    }
+    // Other text: the character a PC types with Alt and the keypad, where code page 437
+    // has it; a key press that gives a PC nothing otherwise.
+    auto byte = pc::unicode_to_cp437(c);
+    if (byte && !alt) {
+        press_word(*byte, out);
+    } else {
+        set_stand_in(false, out);
+    }
+}
+
+}  // namespace vk::host

@@ -1,0 +1,72 @@
+// Bytes from a terminal -> what a PC keyboard would have done: the key words INT 9 stores
+// for a US keyboard, and the state of the shift keys. Pure: the caller reads the terminal
+// and tells the decoder when no more bytes came for a while (to tell a lone Esc).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/us_keyboard.h"
+
+namespace vk::host {
+
+// Shift-key bits as the PC's INT 9 takes them: bits 0-3 of 0040:0017 (right Shift, left
+// Shift, Ctrl, Alt), and in the high byte bits 0-1 of 0040:0018 (left Ctrl, left Alt).
+namespace shift_bits {
+inline constexpr std::uint16_t right_shift = 0x0001;
+inline constexpr std::uint16_t left_shift = 0x0002;
+inline constexpr std::uint16_t ctrl = 0x0004;
+inline constexpr std::uint16_t alt = 0x0008;
+inline constexpr std::uint16_t left_ctrl = 0x0100;
+inline constexpr std::uint16_t left_alt = 0x0200;
+inline constexpr std::uint16_t all = 0x030F;  // what F12 stands in for
+}  // namespace shift_bits
+
+struct KeyEvent {
+    enum class Kind : std::uint8_t {
+        key,                // value: the key word
+        shift_keys,         // value: shift bits, as above
+        kitty_flags,        // the terminal answered the kitty flags query; value: the flags
+        device_attributes,  // the terminal answered CSI c
+    };
+    Kind kind = Kind::key;
+    std::uint16_t value = 0;
+    friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
+};
+
+class KeyDecoder {
+public:
+    // Decodes what can be decoded and keeps an unfinished sequence for the next call.
+    void feed(std::string_view bytes, std::vector<KeyEvent>& out);
+    // No more bytes came for the Esc timeout: an Esc on its own was the Esc key, and an
+    // unfinished sequence is taken as far as it goes.
+    void timeout(std::vector<KeyEvent>& out);
+    // Bytes are waiting for more; the caller should call timeout() if none come soon.
+    bool pending() const { return !pending_.empty(); }
+    // The shift bits as they stand: real holds reported by the terminal, or F12's stand-in.
+    std::uint16_t shift_state() const;
+
+private:
+    enum class Parse : std::uint8_t { done, need_more };
+    Parse parse_one(std::string_view in, std::size_t& used, std::vector<KeyEvent>& out, bool final);
+    Parse parse_csi(std::string_view in, std::size_t& used, std::vector<KeyEvent>& out, bool alt);
+    void csi_key(std::string_view params, char final_byte, std::vector<KeyEvent>& out, bool alt);
+    void ss3_key(std::string_view params, char final_byte, std::vector<KeyEvent>& out, bool alt);
+    void kitty_key(std::uint32_t code, unsigned mods, unsigned event, std::vector<KeyEvent>& out);
+    void modifier_key(std::uint32_t code, bool down, std::vector<KeyEvent>& out);
+    void press(pc::UsKey key, pc::KeyMods mods, std::vector<KeyEvent>& out);
+    void press_word(std::uint16_t word, std::vector<KeyEvent>& out);
+    void character(char32_t c, bool alt, std::vector<KeyEvent>& out);
+    void set_stand_in(bool on, std::vector<KeyEvent>& out);
+
+    std::string pending_;
+    // Modifier keys held, from the terminal's own press and release events of them.
+    bool left_shift_ = false, right_shift_ = false;
+    bool left_ctrl_ = false, right_ctrl_ = false;
+    bool left_alt_ = false, right_alt_ = false;
+    bool stand_in_ = false;  // F12 was pressed: every shift key counts as held
+};
+
+}  // namespace vk::host

@@ -1,0 +1,184 @@
+#include "host/terminal/renderer.h"
+
+#include <cstring>
+
+#include "pc/cp437.h"
+
+namespace vk::host {
+
+namespace {
+
+struct Rgb {
+    std::uint8_t r, g, b;
+};
+
+// The VGA's default text palette (DAC levels 00, 55, AA, FF), in BIOS colour order.
+// clang-format off
+constexpr Rgb vga_palette[] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+};
+// clang-format on
+static_assert(std::size(vga_palette) == 16);
+
+// BIOS order has blue in bit 0 and red in bit 2; ANSI the other way round.
+int ansi_colour(int bios) { return (bios & 1) << 2 | (bios & 2) | (bios & 4) >> 2; }
+
+void put_number(std::string& out, unsigned n) { out += std::to_string(n); }
+
+}  // namespace
+
+ColourDepth colour_depth_from(const char* colorterm) {
+    if (colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0)) {
+        return ColourDepth::truecolour;
+    }
+    return ColourDepth::ansi16;
+}
+
+void Renderer::set_terminal_size(int columns, int rows) {
+    if (columns == term_columns_ && rows == term_rows_) return;
+    term_columns_ = columns;
+    term_rows_ = rows;
+    whole_ = true;
+    notice_shown_ = false;
+}
+
+// How a cell's attribute looks. On a monochrome adapter the attribute is no colour pair:
+// foreground 1 on black underlines, black on 7 reverses, black on black hides, bit 3 is
+// intensity.
+Renderer::Look Renderer::look_of(std::uint8_t attribute, bool monochrome) const {
+    Look look;
+    look.pen.blink = (attribute & 0x80) != 0;
+    if (!monochrome) {
+        look.pen.fg = static_cast<std::int8_t>(attribute & 0x0F);
+        look.pen.bg = static_cast<std::int8_t>(attribute >> 4 & 0x07);
+        return look;
+    }
+    int fg = attribute & 0x07, bg = attribute >> 4 & 0x07;
+    look.pen.bold = (attribute & 0x08) != 0;
+    if (fg == 0 && bg == 0) {
+        look.invisible = true;
+        look.pen = Pen{};
+    } else if (fg == 0 && bg == 7) {
+        look.pen.reverse = true;
+    } else if (fg == 1 && bg == 0) {
+        look.pen.underline = true;
+    }
+    return look;
+}
+
+void Renderer::put_colour(std::string& out, int colour, bool background) const {
+    if (colour < 0) {
+        out += background ? "49" : "39";
+    } else if (depth_ == ColourDepth::truecolour) {
+        const Rgb& c = vga_palette[colour];
+        out += background ? "48;2;" : "38;2;";
+        put_number(out, c.r);
+        out += ';';
+        put_number(out, c.g);
+        out += ';';
+        put_number(out, c.b);
+    } else {
+        int base = background ? 40 : (colour & 8 ? 90 : 30);
+        put_number(out, static_cast<unsigned>(base + ansi_colour(colour & 7)));
+    }
+}
+
+// One SGR that changes only what differs, to keep a small change small.
+void Renderer::put_pen(std::string& out, const Pen& pen) {
+    if (pen == pen_) return;
+    std::string params;
+    auto add = [&params](std::string_view p) {
+        if (!params.empty()) params += ';';
+        params += p;
+    };
+    if (pen.bold != pen_.bold) add(pen.bold ? "1" : "22");
+    if (pen.underline != pen_.underline) add(pen.underline ? "4" : "24");
+    if (pen.blink != pen_.blink) add(pen.blink ? "5" : "25");
+    if (pen.reverse != pen_.reverse) add(pen.reverse ? "7" : "27");
+    if (pen.fg != pen_.fg) {
+        std::string c;
+        put_colour(c, pen.fg, false);
+        add(c);
+    }
+    if (pen.bg != pen_.bg) {
+        std::string c;
+        put_colour(c, pen.bg, true);
+        add(c);
+    }
+    out += "\x1B[";
+    out += params;
+    out += 'm';
+    pen_ = pen;
+}
+
+void Renderer::move_to(std::string& out, int column, int row) {
+    if (column == at_column_ && row == at_row_) return;
+    out += "\x1B[";
+    put_number(out, static_cast<unsigned>(row + 1));
+    if (column > 0) {
+        out += ';';
+        put_number(out, static_cast<unsigned>(column + 1));
+    }
+    out += 'H';
+    at_column_ = column;
+    at_row_ = row;
+}
+
+std::string Renderer::notice() {
+    if (notice_shown_) return {};
+    notice_shown_ = true;
+    whole_ = true;  // the screen comes back whole once there is room
+    std::string out = "\x1B[0m\x1B[?25l\x1B[2J\x1B[H";
+    out += small_notice.substr(0, static_cast<std::size_t>(term_columns_ > 0 ? term_columns_ : 0));
+    pen_ = Pen{};
+    at_column_ = at_row_ = -1;
+    cursor_visible_ = false;
+    return out;
+}
+
+std::string Renderer::frame(const ScreenFrame& screen) {
+    if (term_columns_ < screen_columns || term_rows_ < screen_rows) return notice();
+    std::string out;
+    bool monochrome = screen.video_mode == 7;
+    bool whole = whole_ || screen.video_mode != shown_mode_;
+    if (whole) {
+        // Reset, hide the cursor while drawing, and clear what lies beyond 80 x 25.
+        out += "\x1B[0m\x1B[?25l\x1B[2J";
+        pen_ = Pen{};
+        at_column_ = at_row_ = -1;
+        cursor_visible_ = false;
+    }
+    for (int row = 0; row < screen_rows; ++row) {
+        for (int column = 0; column < screen_columns; ++column) {
+            std::size_t i = static_cast<std::size_t>(row * screen_columns + column) * 2;
+            std::uint8_t ch = screen.cells[i], attr = screen.cells[i + 1];
+            if (!whole && shown_[i] == ch && shown_[i + 1] == attr) continue;
+            shown_[i] = ch;
+            shown_[i + 1] = attr;
+            Look look = look_of(attr, monochrome);
+            move_to(out, column, row);
+            put_pen(out, look.pen);
+            pc::append_utf8(out, look.invisible ? U' ' : pc::cp437_to_unicode(ch));
+            // After the last column the terminal may wrap or not: position unknown.
+            at_column_ = column + 1 < screen_columns ? column + 1 : -1;
+        }
+    }
+    shown_mode_ = screen.video_mode;
+    whole_ = false;
+
+    bool visible = screen.cursor_column >= 0 && screen.cursor_column < screen_columns &&
+                   screen.cursor_row >= 0 && screen.cursor_row < screen_rows;
+    if (visible) {
+        move_to(out, screen.cursor_column, screen.cursor_row);
+        if (!cursor_visible_) out += "\x1B[?25h";
+    } else if (cursor_visible_) {
+        out += "\x1B[?25l";
+    }
+    cursor_visible_ = visible;
+    return out;
+}
+
+}  // namespace vk::host

@@ -1,0 +1,332 @@
+// The key decoder against byte sequences that real terminals send.
+#include "host/terminal/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace vk::host {
+namespace {
+
+using Kind = KeyEvent::Kind;
+
+std::vector<KeyEvent> decode(KeyDecoder& d, std::string_view bytes) {
+    std::vector<KeyEvent> out;
+    d.feed(bytes, out);
+    d.timeout(out);
+    return out;
+}
+
+std::vector<std::uint16_t> words(const std::vector<KeyEvent>& events) {
+    std::vector<std::uint16_t> w;
+    for (const auto& e : events) {
+        if (e.kind == Kind::key) w.push_back(e.value);
+    }
+    return w;
+}
+
+std::string hex(const std::vector<std::uint16_t>& w) {
+    std::string s;
+    for (auto x : w) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "%04X ", x);
+        s += buf;
+    }
+    return s;
+}
+
+struct KeyCase {
+    const char* what;
+    std::string bytes;
+    std::vector<std::uint16_t> words;  // empty: a key a PC lacks, or a release
+};
+
+class KeyTable : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(KeyTable, GivesThePcWord) {
+    const KeyCase& c = GetParam();
+    KeyDecoder d;
+    EXPECT_EQ(hex(words(decode(d, c.bytes))), hex(c.words)) << c.what;
+    EXPECT_FALSE(d.pending());
+}
+
+// clang-format off
+const KeyCase xterm_keys[] = {
+    {"a",                  "a",              {0x1E61}},
+    {"A",                  "A",              {0x1E41}},
+    {"Ctrl-A",             "\x01",           {0x1E01}},
+    {"Ctrl-Z",             "\x1A",           {0x2C1A}},
+    {"Ctrl-C",             "\x03",           {0x2E03}},
+    {"Ctrl-@",             std::string(1, '\0'), {0x0300}},
+    {"Ctrl-^",             "\x1E",           {0x071E}},
+    {"Ctrl-_",             "\x1F",           {0x0C1F}},
+    {"Ctrl-J is Ctrl-Enter", "\n",           {0x1C0A}},
+    {"1 and !",            "1!",             {0x0231, 0x0221}},
+    {"punctuation",        "-_=+[{;:'\"`~,<./?\\|", {0x0C2D, 0x0C5F, 0x0D3D, 0x0D2B, 0x1A5B, 0x1A7B,
+                                               0x273B, 0x273A, 0x2827, 0x2822, 0x2960, 0x297E,
+                                               0x332C, 0x333C, 0x342E, 0x352F, 0x353F, 0x2B5C, 0x2B7C}},
+    {"Space",              " ",              {0x3920}},
+    {"Enter",              "\r",             {0x1C0D}},
+    {"Tab",                "\t",             {0x0F09}},
+    {"Shift-Tab",          "\x1B[Z",         {0x0F00}},
+    {"BackSpace (DEL)",    "\x7F",           {0x0E08}},
+    {"BackSpace (BS)",     "\b",             {0x0E08}},
+    {"Alt-x",              "\x1Bx",          {0x2D00}},
+    {"Alt-X",              "\x1BX",          {0x2D00}},
+    {"Alt-1",              "\x1B" "1",       {0x7800}},
+    {"Alt-0",              "\x1B" "0",       {0x8100}},
+    {"Alt--",              "\x1B-",          {0x8200}},
+    {"Alt-=",              "\x1B=",          {0x8300}},
+    {"F1",                 "\x1BOP",         {0x3B00}},
+    {"F4",                 "\x1BOS",         {0x3E00}},
+    {"F5",                 "\x1B[15~",       {0x3F00}},
+    {"F6",                 "\x1B[17~",       {0x4000}},
+    {"F10",                "\x1B[21~",       {0x4400}},
+    {"Shift-F1",           "\x1B[1;2P",      {0x5400}},
+    {"Ctrl-F1",            "\x1B[1;5P",      {0x5E00}},
+    {"Alt-F1",             "\x1B[1;3P",      {0x6800}},
+    {"Ctrl-F4",            "\x1B[1;5S",      {0x6100}},
+    {"Shift-F5",           "\x1B[15;2~",     {0x5800}},
+    {"Ctrl-F10",           "\x1B[21;5~",     {0x6700}},
+    {"Alt-F10",            "\x1B[21;3~",     {0x7100}},
+    {"Up",                 "\x1B[A",         {0x4800}},
+    {"Up (application)",   "\x1BOA",         {0x4800}},
+    {"Down",               "\x1B[B",         {0x5000}},
+    {"Right",              "\x1B[C",         {0x4D00}},
+    {"Left",               "\x1B[D",         {0x4B00}},
+    {"Home",               "\x1B[H",         {0x4700}},
+    {"End",                "\x1B[F",         {0x4F00}},
+    {"Ctrl-Left",          "\x1B[1;5D",      {0x7300}},
+    {"Ctrl-Right",         "\x1B[1;5C",      {0x7400}},
+    {"Ctrl-Home",          "\x1B[1;5H",      {0x7700}},
+    {"Ctrl-End",           "\x1B[1;5F",      {0x7500}},
+    {"Ctrl-Up",            "\x1B[1;5A",      {0x8D00}},
+    {"PgUp",               "\x1B[5~",        {0x4900}},
+    {"PgDn",               "\x1B[6~",        {0x5100}},
+    {"Ctrl-PgUp",          "\x1B[5;5~",      {0x8400}},
+    {"Ctrl-PgDn",          "\x1B[6;5~",      {0x7600}},
+    {"Ins",                "\x1B[2~",        {0x5200}},
+    {"Del",                "\x1B[3~",        {0x5300}},
+    {"keys in a row",      "ab\x1B[A\r",     {0x1E61, 0x3062, 0x4800, 0x1C0D}},
+    {"cursor report is no key", "\x1B[12;40R", {}},
+    {"mouse report is no key", "\x1B[M", {}},
+    {"focus report is no key", "\x1B[I", {}},
+    {"Ctrl-3 (none on a PC)", "\x1B[27;5;51~", {}},
+};
+
+const KeyCase linux_console_keys[] = {
+    {"F1",                 "\x1B[[A",        {0x3B00}},
+    {"F5",                 "\x1B[[E",        {0x3F00}},
+    {"Home",               "\x1B[1~",        {0x4700}},
+    {"End",                "\x1B[4~",        {0x4F00}},
+    {"F6",                 "\x1B[17~",       {0x4000}},
+};
+
+const KeyCase modify_other_keys[] = {
+    {"Ctrl-I",             "\x1B[27;5;105~", {0x1709}},
+    {"Ctrl-Enter",         "\x1B[27;5;13~",  {0x1C0A}},
+    {"Shift-Enter",        "\x1B[27;2;13~",  {0x1C0D}},
+    {"Ctrl-Tab",           "\x1B[27;5;9~",   {0x9400}},
+    {"Alt-x",              "\x1B[27;3;120~", {0x2D00}},
+    {"Shift-A as A",       "\x1B[27;2;65~",  {0x1E41}},
+    {"Ctrl-Shift-minus",   "\x1B[27;6;95~",  {0x0C1F}},
+    {"Ctrl-BackSpace",     "\x1B[27;5;127~", {0x0E7F}},
+};
+
+const KeyCase kitty_keys[] = {
+    {"a with text",        "\x1B[97;;97u",   {0x1E61}},
+    {"a released",         "\x1B[97;1:3u",   {}},
+    {"a repeated",         "\x1B[97;1:2u",   {0x1E61}},
+    {"Shift-a",            "\x1B[97:65;2;65u", {0x1E41}},
+    {"Ctrl-a",             "\x1B[97;5u",     {0x1E01}},
+    {"Alt-a",              "\x1B[97;3u",     {0x1E00}},
+    {"Esc",                "\x1B[27u",       {0x011B}},
+    {"Enter",              "\x1B[13u",       {0x1C0D}},
+    {"Tab",                "\x1B[9u",        {0x0F09}},
+    {"BackSpace",          "\x1B[127u",      {0x0E08}},
+    {"Space",              "\x1B[32u",       {0x3920}},
+    {"Up released",        "\x1B[1;1:3A",    {}},
+    {"Ctrl-Up released",   "\x1B[1;5:3A",    {}},
+    {"Up repeated",        "\x1B[1;1:2A",    {0x4800}},
+    {"F5 released",        "\x1B[15;1:3~",   {}},
+    {"F3",                 "\x1B[13~",       {0x3D00}},
+    {"keypad Left",        "\x1B[57417u",    {0x4B00}},
+    {"keypad 1 (Num Lock)", "\x1B[57400;129u", {0x4F31}},
+    {"keypad Enter",       "\x1B[57414u",    {0xE00D}},
+    {"Caps Lock",          "\x1B[57358;65u", {}},
+    {"F13 (none on a PC)", "\x1B[57376u",    {}},
+    {"a with caps lock",   "\x1B[97;65u",    {0x1E61}},
+};
+
+const KeyCase text_keys[] = {
+    {"e acute (82h)",      "\xC3\xA9",       {0x0082}},
+    {"sharp s (E1h)",      "\xC3\x9F",       {0x00E1}},
+    {"light shade (B0h)",  "\xE2\x96\x91",   {0x00B0}},
+    {"euro (none)",        "\xE2\x82\xAC",   {}},
+    {"stray continuation", "\x80",           {}},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Xterm, KeyTable, ::testing::ValuesIn(xterm_keys));
+INSTANTIATE_TEST_SUITE_P(LinuxConsole, KeyTable, ::testing::ValuesIn(linux_console_keys));
+INSTANTIATE_TEST_SUITE_P(ModifyOtherKeys, KeyTable, ::testing::ValuesIn(modify_other_keys));
+INSTANTIATE_TEST_SUITE_P(Kitty, KeyTable, ::testing::ValuesIn(kitty_keys));
+INSTANTIATE_TEST_SUITE_P(Text, KeyTable, ::testing::ValuesIn(text_keys));
+
+// Bytes split anywhere across reads give the same keys.
+TEST(KeyDecoderSplit, EverySplitOfASequenceGivesOneKey) {
+    const std::string sequences[] = {"\x1B[1;5A", "\x1B[15;2~", "\x1B[[A", "\x1B[97;1:3u\x1B[98u",
+                                     "\xE2\x96\x91", "\x1BOP"};
+    for (const auto& s : sequences) {
+        KeyDecoder whole;
+        auto expected = hex(words(decode(whole, s)));
+        for (std::size_t cut = 1; cut < s.size(); ++cut) {
+            KeyDecoder d;
+            std::vector<KeyEvent> out;
+            d.feed(s.substr(0, cut), out);
+            d.feed(s.substr(cut), out);
+            EXPECT_EQ(hex(words(out)), expected) << "cut at " << cut;
+            EXPECT_FALSE(d.pending());
+        }
+    }
+}
+
+TEST(KeyDecoderEsc, LoneEscWaitsForTheTimeout) {
+    KeyDecoder d;
+    std::vector<KeyEvent> out;
+    d.feed("\x1B", out);
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(d.pending());
+    d.timeout(out);
+    EXPECT_EQ(hex(words(out)), hex({0x011B}));
+    EXPECT_FALSE(d.pending());
+}
+
+TEST(KeyDecoderEsc, WhatATimeoutCutsShortIsTakenAsFarAsItGoes) {
+    struct Case {
+        std::string bytes;
+        std::vector<std::uint16_t> words;
+    };
+    const Case cases[] = {
+        {"\x1B\x1B", {0x011B, 0x011B}},  // Esc pressed twice
+        {"\x1B[", {0x1A00}},             // Alt-[
+        {"\x1BO", {0x1800}},             // Alt-O
+        {"\x1B[1;5", {0x1A00}},          // broken off: Alt-[ and the rest dropped
+        {"\xC3", {}},                    // half a character
+    };
+    for (const auto& c : cases) {
+        KeyDecoder d;
+        std::vector<KeyEvent> out;
+        d.feed(c.bytes, out);
+        EXPECT_TRUE(out.empty());
+        d.timeout(out);
+        EXPECT_EQ(hex(words(out)), hex(c.words));
+    }
+}
+
+TEST(KeyDecoderEsc, EscThenAKeyInOneReadIsAlt) {
+    KeyDecoder d;
+    std::vector<KeyEvent> out;
+    d.feed("\x1B" "f", out);
+    EXPECT_EQ(hex(words(out)), hex({0x2100}));
+    EXPECT_FALSE(d.pending());
+}
+
+// Shift-key state from kitty's press and release events of the modifier keys.
+class KittyModifiers : public ::testing::Test {
+protected:
+    std::vector<std::uint16_t> shifts(std::string_view bytes) {
+        std::vector<KeyEvent> out;
+        d.feed(bytes, out);
+        std::vector<std::uint16_t> s;
+        for (const auto& e : out) {
+            if (e.kind == Kind::shift_keys) s.push_back(e.value);
+        }
+        return s;
+    }
+    KeyDecoder d;
+};
+
+TEST_F(KittyModifiers, CtrlAltHeldAndLetGoAsKittySentThem) {
+    // What kitty 0.26.5 sent for xdotool keydown ctrl, keydown alt, keyup alt, keyup ctrl.
+    EXPECT_EQ(hex(shifts("\x1B[57442;5u")), hex({0x0104}));
+    EXPECT_EQ(hex(shifts("\x1B[57443;5u")), hex({0x030C}));
+    EXPECT_EQ(d.shift_state(), 0x030C);
+    EXPECT_EQ(hex(shifts("\x1B[57443;7:3u")), hex({0x0104}));
+    EXPECT_EQ(hex(shifts("\x1B[57442;5:3u")), hex({0x0000}));
+}
+
+TEST_F(KittyModifiers, LeftAndRightKeysApart) {
+    EXPECT_EQ(hex(shifts("\x1B[57441;2u")), hex({0x0002}));  // left Shift
+    EXPECT_EQ(hex(shifts("\x1B[57447;2u")), hex({0x0003}));  // and right Shift
+    EXPECT_EQ(hex(shifts("\x1B[57441;2:3u")), hex({0x0001}));
+    EXPECT_EQ(hex(shifts("\x1B[57448;5u")), hex({0x0005}));  // right Ctrl: no left-Ctrl bit
+    EXPECT_EQ(hex(shifts("\x1B[57442;5u")), hex({0x0105}));  // left Ctrl too
+    EXPECT_TRUE(shifts("\x1B[57448;5:3u").empty());           // Ctrl still down on the left
+    EXPECT_EQ(hex(shifts("\x1B[57449;3u")), hex({0x010D}));  // right Alt: no left-Alt bit
+    EXPECT_EQ(hex(shifts("\x1B[57443;3u")), hex({0x030D}));  // left Alt
+}
+
+TEST_F(KittyModifiers, RepeatsAndSuperChangeNothing) {
+    shifts("\x1B[57441;2u");
+    EXPECT_TRUE(shifts("\x1B[57441;2:2u").empty());
+    EXPECT_TRUE(shifts("\x1B[57444;9u").empty());  // Super
+    EXPECT_EQ(d.shift_state(), 0x0002);
+}
+
+TEST_F(KittyModifiers, ATypedKeyKeepsTheHeldShiftKeys) {
+    shifts("\x1B[57441;2u");
+    std::vector<KeyEvent> out;
+    d.feed("\x1B[97;2u", out);
+    EXPECT_EQ(hex(words(out)), hex({0x1E41}));
+    EXPECT_EQ(d.shift_state(), 0x0002);
+}
+
+TEST(KeyDecoderAnswers, KittyFlagsAndDeviceAttributes) {
+    KeyDecoder d;
+    std::vector<KeyEvent> out;
+    d.feed("\x1B[?27u\x1B[?62;22c", out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0], (KeyEvent{Kind::kitty_flags, 27}));
+    EXPECT_EQ(out[1].kind, Kind::device_attributes);
+}
+
+// F12 stands in for holding every shift key until the next key.
+TEST(KeyDecoderStandIn, F12HoldsEveryShiftKeyUntilTheNextKey) {
+    KeyDecoder d;
+    std::vector<KeyEvent> out;
+    d.feed("\x1B[24~", out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0], (KeyEvent{Kind::shift_keys, shift_bits::all}));
+    out.clear();
+    d.feed("\x1B[24;1:3~", out);  // kitty's release of F12 lets nothing go
+    EXPECT_TRUE(out.empty());
+    d.feed("u", out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0], (KeyEvent{Kind::shift_keys, 0}));  // let go first,
+    EXPECT_EQ(out[1], (KeyEvent{Kind::key, 0x1675}));    // then the command key
+}
+
+TEST(KeyDecoderStandIn, AKeyAPcLacksAlsoEndsTheStandIn) {
+    KeyDecoder d;
+    std::vector<KeyEvent> out;
+    d.feed("\x1B[24~\x1B[57376u", out);
+    EXPECT_EQ(d.shift_state(), 0);
+}
+
+TEST(KeyDecoderStandIn, RealHoldsComeBackAfterIt) {
+    KeyDecoder d;
+    std::vector<KeyEvent> out;
+    d.feed("\x1B[57442;5u\x1B[24~", out);
+    EXPECT_EQ(d.shift_state(), shift_bits::all);
+    out.clear();
+    d.feed("\x1B[99;5u", out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0], (KeyEvent{Kind::shift_keys, 0x0104}));
+    EXPECT_EQ(out[1], (KeyEvent{Kind::key, 0x2E03}));
+}
+
+}  // namespace
+}  // namespace vk::host
