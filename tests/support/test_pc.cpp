@@ -2,10 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "host/screen_text.h"
 #include "run/editor_state.h"
 
 namespace vk::test {
+
+TestHost::TestHost() : ScriptHost({}, nullptr) {
+    out_ = ::open_memstream(&buffer_, &size_);
+    set_output(out_);
+}
+
+TestHost::~TestHost() {
+    set_output(nullptr);
+    std::fclose(out_);
+    std::free(buffer_);
+}
+
+std::string TestHost::output() {
+    std::fflush(out_);
+    return std::string(buffer_, size_);
+}
 
 TestPc::TestPc(pc::PcOptions options) : pc(options) {
     reset_editor_globals();
@@ -36,6 +55,8 @@ void TestPc::key_words(std::initializer_list<std::uint16_t> words) {
 void TestPc::type(std::string_view text) { add("type " + std::string(text)); }
 void TestPc::hold(std::string_view letters) { add(letters.empty() ? "hold" : "hold " + std::string(letters)); }
 void TestPc::tick(std::uint32_t count) { add("tick " + std::to_string(count)); }
+
+void TestPc::snap() { add("snap"); }
 
 void TestPc::press_now(std::uint16_t word) { pc.keyboard_event({pc::KeyboardEvent::Kind::key, word}); }
 

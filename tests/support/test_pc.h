@@ -16,11 +16,19 @@ namespace vk::test {
 
 class TestHost : public host::ScriptHost {
 public:
-    TestHost() : ScriptHost({}, nullptr) {}
+    // Snaps go to a memory stream that output() reads.
+    TestHost();
+    ~TestHost() override;
+    std::string output();
     void speaker_changed(pc::Pc&, unsigned hz) override { speaker.push_back(hz); }
     void child_starting(pc::Pc&) override { ++children; }
     std::vector<unsigned> speaker;  // every change heard: a frequency, or 0 for off
     int children = 0;
+
+private:
+    char* buffer_ = nullptr;
+    std::size_t size_ = 0;
+    std::FILE* out_ = nullptr;
 };
 
 class TestPc {
@@ -36,6 +44,8 @@ public:
     void type(std::string_view text);
     void hold(std::string_view letters);         // "" releases
     void tick(std::uint32_t count);
+    void snap();                                 // the screen into output()
+    std::string output() { return host.output(); }
     std::size_t steps_left() const { return host.steps_left(); }
 
     // Puts a key straight into the BIOS buffer now, through INT 9.

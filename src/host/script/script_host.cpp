@@ -21,10 +21,18 @@ void ScriptHost::key_wait(pc::Pc& pc) {
     key_wait_since_idle_ = true;
     key_wait_since_tick_read_ = true;
     if (steps_.empty()) {
-        std::fputs("vkedit: script ended while the editor waits for a key\n", stderr);
-        throw pc::ProgramExit{3};
+        // One look that finds nothing may just be the editor emptying the buffer; looking
+        // again, or idling after it, is waiting.
+        if (starved_) end_of_script();
+        starved_ = true;
+        return;
     }
     run_step(pc);
+}
+
+void ScriptHost::end_of_script() {
+    std::fputs("vkedit: script ended while the editor waits for a key\n", stderr);
+    throw pc::ProgramExit{3};
 }
 
 void ScriptHost::run_step(pc::Pc& pc) {
@@ -65,6 +73,7 @@ void ScriptHost::pass_time(pc::Pc& pc) {
 // A time-slice release with no key looked for since the last one: the editor waits only
 // for the timer, so virtual time moves on to the next tick.
 void ScriptHost::idle(pc::Pc& pc) {
+    if (starved_) end_of_script();
     bool waiting_for_keys = key_wait_since_idle_;
     key_wait_since_idle_ = false;
     if (run_tick_step(pc) || waiting_for_keys) return;

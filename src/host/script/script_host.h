@@ -21,6 +21,7 @@ public:
     void speaker_changed(pc::Pc& pc, unsigned hz) override;
     void program_ending(pc::Pc& pc, int exit_code) override;
 
+    void set_output(std::FILE* out) { out_ = out; }
     void add_step(ScriptStep step) { steps_.push_back(std::move(step)); }
     std::size_t steps_left() const { return steps_.size(); }
 
@@ -29,9 +30,11 @@ private:
     bool run_tick_step(pc::Pc& pc);
     void pass_time(pc::Pc& pc);
     void snap(pc::Pc& pc, const char* heading);
+    [[noreturn]] static void end_of_script();
 
     std::deque<ScriptStep> steps_;
     std::size_t keys_delivered_ = 0;   // of the key step at the front
+    bool starved_ = false;             // looked for a key with no step left
     bool key_wait_since_idle_ = false;
     bool key_wait_since_tick_read_ = false;
     unsigned tick_reads_ = 0;
