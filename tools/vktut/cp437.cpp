@@ -46,7 +46,9 @@ static_assert(std::size(glyph_list) == 256);
 
 }  // namespace
 
-char32_t cp437_glyph(std::uint8_t byte) { return glyph_list[byte]; }
+char32_t cp437_glyph(std::uint8_t byte) {
+    return glyph_list[byte];
+}
 
 std::optional<std::uint8_t> cp437_byte(char32_t code_point) {
     if (code_point < 0x80) {

@@ -25,9 +25,13 @@ bool is_table_state(std::uint8_t state) {
     return false;
 }
 
-std::uint16_t count_or_256(std::uint8_t b) { return b == 0 ? 256 : b; }
+std::uint16_t count_or_256(std::uint8_t b) {
+    return b == 0 ? 256 : b;
+}
 
-void next(SplitterFields& f) { f.state = static_cast<std::uint8_t>(f.state + 1); }
+void next(SplitterFields& f) {
+    f.state = static_cast<std::uint8_t>(f.state + 1);
+}
 
 // A horizontal or vertical run moves the offset behind itself and leaves run_count at
 // 65535 only when it fits on the screen; otherwise nothing changes.
@@ -51,6 +55,7 @@ void start_record(SplitterFields& f, std::uint8_t b) {
 
 }  // namespace
 
+// clang-format off
 void advance(SplitterFields& f, std::uint8_t b) {
     switch (f.state) {
         case 0x00: start_record(f, b); break;
@@ -100,6 +105,7 @@ void advance(SplitterFields& f, std::uint8_t b) {
         default: f.state = 0; break;  // 21, 54, A0, F1, the fillers and states not in the table
     }
 }
+// clang-format on
 
 std::vector<Record> split_records(std::span<const std::uint8_t> bytes) {
     std::vector<Record> records;
@@ -117,8 +123,13 @@ bool is_filler_start(std::uint8_t b) {
     SplitterFields f;
     advance(f, b);
     switch (f.state) {
-        case 0x70: case 0x80: case 0xB0: case 0xD0: return true;
-        default: return !is_table_state(f.state);
+        case 0x70:
+        case 0x80:
+        case 0xB0:
+        case 0xD0:
+            return true;
+        default:
+            return !is_table_state(f.state);
     }
 }
 

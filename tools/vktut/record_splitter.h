@@ -25,8 +25,8 @@ void advance(SplitterFields& fields, std::uint8_t b);
 struct Record {
     std::size_t offset = 0;  // in the stream
     std::size_t length = 0;
-    SplitterFields before;   // the fields as they stood before the record-start byte
-    bool complete = true;    // false for a last record that the stream cuts short
+    SplitterFields before;  // the fields as they stood before the record-start byte
+    bool complete = true;   // false for a last record that the stream cuts short
 };
 
 std::vector<Record> split_records(std::span<const std::uint8_t> bytes);

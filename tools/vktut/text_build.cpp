@@ -48,19 +48,26 @@ std::uint8_t read_escape(std::string_view line, std::size_t& pos) {
     if (pos >= line.size()) throw LineError{"a backslash ends the line"};
     const char c = line[pos++];
     switch (c) {
-        case '\\': return '\\';
-        case '"': return '"';
-        case 'n': return 0x0A;
-        case 'r': return 0x0D;
-        case 't': return 0x09;
-        case '0': return 0x00;
+        case '\\':
+            return '\\';
+        case '"':
+            return '"';
+        case 'n':
+            return 0x0A;
+        case 'r':
+            return 0x0D;
+        case 't':
+            return 0x09;
+        case '0':
+            return 0x00;
         case 'x':
             if (pos + 2 <= line.size() && all_hex(line.substr(pos, 2))) {
                 pos += 2;
                 return static_cast<std::uint8_t>(hex_value(line.substr(pos - 2, 2)));
             }
             throw LineError{"\\x needs two hex digits"};
-        default: throw LineError{std::string("unknown escape \\") + c};
+        default:
+            throw LineError{std::string("unknown escape \\") + c};
     }
 }
 
@@ -111,7 +118,8 @@ std::vector<Token> tokenize(std::string_view line) {
         while (pos < line.size() && line[pos] != ' ' && line[pos] != '\t' && line[pos] != '\r') {
             ++pos;
         }
-        tokens.push_back({.quoted = false, .text = std::string(line.substr(start, pos - start)), .bytes = {}});
+        tokens.push_back(
+            {.quoted = false, .text = std::string(line.substr(start, pos - start)), .bytes = {}});
     }
 }
 
@@ -153,8 +161,8 @@ std::pair<long, long> parse_pair(const Token& t, char separator, long low, long 
                                  const char* what) {
     const auto split = t.text.find(separator);
     if (t.quoted || split == std::string::npos) {
-        throw LineError{std::string(what) + " must be written A" + separator + "B, not '" +
-                        t.text + "'"};
+        throw LineError{std::string(what) + " must be written A" + separator + "B, not '" + t.text +
+                        "'"};
     }
     const std::string_view text = t.text;
     return {parse_number(text.substr(0, split), low, high, what),
@@ -182,8 +190,7 @@ std::uint16_t parse_position(const Token& t, ByteKind kind) {
         throw LineError{"a position must be ROW,COL or @OFFSET, not '" + t.text + "'"};
     }
     const long row = parse_number(std::string_view(t.text).substr(0, comma), 1, 410, "row");
-    const long column =
-        parse_number(std::string_view(t.text).substr(comma + 1), 1, 80, "column");
+    const long column = parse_number(std::string_view(t.text).substr(comma + 1), 1, 80, "column");
     offset = (row - 1) * row_bytes + (column - 1) * 2 + (kind == ByteKind::attribute ? 1 : 0);
     if (offset > 65535) throw LineError{"position " + t.text + " lies beyond offset 65535"};
     return static_cast<std::uint16_t>(offset);
@@ -228,7 +235,9 @@ void put_word(ByteList& out, unsigned word) {
     out.push_back(static_cast<std::uint8_t>(word));
 }
 
-std::uint8_t count_byte(long count) { return static_cast<std::uint8_t>(count == 256 ? 0 : count); }
+std::uint8_t count_byte(long count) {
+    return static_cast<std::uint8_t>(count == 256 ? 0 : count);
+}
 
 ByteList run_record(std::uint8_t opcode, std::uint16_t offset, ByteList data) {
     if (data.empty() || data.size() > 256) {
@@ -356,45 +365,55 @@ ByteList password(Args a) {
 const std::map<std::string, Handler, std::less<>>& handlers() {
     static const std::map<std::string, Handler, std::less<>> table = {
         {"delay", delay_records},
-        {"text", [](Args a) {
+        {"text",
+         [](Args a) {
              if (a.size() < 2) throw LineError{"write it as: text ROW,COL \"TEXT\""};
              return run_record(op::text_run, parse_position(a[0], ByteKind::character),
                                parse_bytes(a.subspan(1)));
          }},
-        {"color", [](Args a) {
+        {"color",
+         [](Args a) {
              if (a.size() < 2) throw LineError{"write it as: color ROW,COL HH..."};
              return run_record(op::text_run, parse_position(a[0], ByteKind::attribute),
                                parse_bytes(a.subspan(1)));
          }},
-        {"cursor", [](Args a) {
+        {"cursor",
+         [](Args a) {
              want_args(a, 1, "cursor ROW,COL");
              const auto [row, column] = parse_pair(a[0], ',', 1, 256, "cursor position");
              return ByteList{op::cursor, static_cast<std::uint8_t>(column - 1),
                              static_cast<std::uint8_t>(row - 1)};
          }},
-        {"hline", [](Args a) {
+        {"hline",
+         [](Args a) {
              return fill_record(op::horizontal_run, a, ByteKind::character,
                                 "hline ROW,COL COUNT \"C\"");
          }},
-        {"hcolor", [](Args a) {
+        {"hcolor",
+         [](Args a) {
              return fill_record(op::horizontal_run, a, ByteKind::attribute,
                                 "hcolor ROW,COL COUNT HH");
          }},
-        {"vline", [](Args a) {
+        {"vline",
+         [](Args a) {
              return fill_record(op::vertical_run, a, ByteKind::character,
                                 "vline ROW,COL COUNT \"C\"");
          }},
-        {"vcolor", [](Args a) {
+        {"vcolor",
+         [](Args a) {
              return fill_record(op::vertical_run, a, ByteKind::attribute,
                                 "vcolor ROW,COL COUNT HH");
          }},
-        {"rect", [](Args a) {
+        {"rect",
+         [](Args a) {
              return rect_record(a, ByteKind::character, "rect ROW,COL WIDTHxHEIGHT \"C\"");
          }},
-        {"rectcolor", [](Args a) {
+        {"rectcolor",
+         [](Args a) {
              return rect_record(a, ByteKind::attribute, "rectcolor ROW,COL WIDTHxHEIGHT HH");
          }},
-        {"move", [](Args a) {
+        {"move",
+         [](Args a) {
              const char* form = "move COUNT from POSITION to POSITION";
              if (a.size() != 5 || a[1].text != "from" || a[3].text != "to") {
                  throw LineError{std::string("write it as: ") + form};
@@ -405,7 +424,8 @@ const std::map<std::string, Handler, std::less<>>& handlers() {
              put_word(out, static_cast<unsigned>(parse_number(a[0], 0, 65535, "byte count")));
              return out;
          }},
-        {"filler", [](Args a) {
+        {"filler",
+         [](Args a) {
              want_args(a, 2, "filler OPCODE HH");
              const std::uint8_t opcode = parse_byte(a[0]);
              if (!is_filler_start(opcode)) {
@@ -413,11 +433,13 @@ const std::map<std::string, Handler, std::less<>>& handlers() {
              }
              return ByteList{opcode, parse_byte(a[1])};
          }},
-        {"char", [](Args a) {
+        {"char",
+         [](Args a) {
              want_args(a, 1, "char \"C\"");
              return ByteList{op::cursor_character, parse_byte(a[0])};
          }},
-        {"data", [](Args a) {
+        {"data",
+         [](Args a) {
              ByteList data = parse_bytes(a);
              if (data.empty() || data.size() > 256) {
                  throw LineError{"a data block holds 1 to 256 bytes, not " +
@@ -430,26 +452,31 @@ const std::map<std::string, Handler, std::less<>>& handlers() {
         {"key", [](Args a) { return keystroke(key_word(a)); }},
         {"type", typing},
         {"password", password},
-        {"marker", [](Args a) {
+        {"marker",
+         [](Args a) {
              want_args(a, 1, "marker use-delays|ignore-delays|single-key|auto-keys");
              const auto it = marker_codes.find(a[0].text);
              if (a[0].quoted || it == marker_codes.end()) {
-                 throw LineError{"'" + a[0].text +
-                                 "' is no marker: use-delays, ignore-delays, single-key, auto-keys"};
+                 throw LineError{
+                     "'" + a[0].text +
+                     "' is no marker: use-delays, ignore-delays, single-key, auto-keys"};
              }
              return ByteList{op::command, it->second};
          }},
         {"commentary", commentary},
-        {"command", [](Args a) {
+        {"command",
+         [](Args a) {
              want_args(a, 1, "command HH");
              const std::uint8_t code = parse_byte(a[0]);
              if (code >= sub::password) {
-                 throw LineError{"sub-codes FA to FF have forms of their own (password, marker, "
-                                 "commentary)"};
+                 throw LineError{
+                     "sub-codes FA to FF have forms of their own (password, marker, "
+                     "commentary)"};
              }
              return ByteList{op::command, code};
          }},
-        {"hex", [](Args a) {
+        {"hex",
+         [](Args a) {
              if (a.empty()) throw LineError{"write it as: hex HH..."};
              return parse_bytes(a);
          }},
@@ -458,15 +485,16 @@ const std::map<std::string, Handler, std::less<>>& handlers() {
 }
 
 // Hand-written lines may start inside a record that an earlier line left open.
-void check_record_starts(BuildResult& result, const std::vector<std::pair<int, std::size_t>>& lines) {
+void check_record_starts(BuildResult& result,
+                         const std::vector<std::pair<int, std::size_t>>& lines) {
     std::set<std::size_t> starts;
     for (const Record& r : split_records(result.bytes)) starts.insert(r.offset);
     int open_line = 0;
     for (const auto& [line, offset] : lines) {
         if (starts.count(offset) == 0) {
-            result.warnings.push_back(
-                {line, "these bytes continue the record left open on line " +
-                           std::to_string(open_line) + ", so they do not read as written"});
+            result.warnings.push_back({line, "these bytes continue the record left open on line " +
+                                                 std::to_string(open_line) +
+                                                 ", so they do not read as written"});
         } else {
             open_line = line;
         }

@@ -20,7 +20,9 @@ std::string format(const char* pattern, auto... values) {
     return buffer;
 }
 
-int count_or_256(std::uint8_t b) { return b == 0 ? 256 : b; }
+int count_value(std::uint8_t b) {
+    return b == 0 ? 256 : b;
+}
 
 std::uint16_t word_at(Bytes r, std::size_t i) {
     return static_cast<std::uint16_t>(r[i] << 8 | r[i + 1]);
@@ -38,21 +40,34 @@ std::string byte_position(std::uint16_t offset) {
     return cell_position(offset);
 }
 
-bool is_attribute(std::uint16_t offset) { return offset % 2 != 0; }
+bool is_attribute(std::uint16_t offset) {
+    return offset % 2 != 0;
+}
 
 const char* kind_name(std::uint8_t opcode) {
     switch (opcode) {
-        case 0x1: return "text run";
-        case 0x2: return "cursor record";
-        case 0x3: return "horizontal run";
-        case 0x4: return "vertical run";
-        case 0x5: return "rectangle";
-        case 0x6: return "block move";
-        case 0x9: return "command record";
-        case 0xA: return "cursor character record";
-        case 0xC: return "data block";
-        case 0xF: return "keystroke record";
-        default: return "filler record";
+        case 0x1:
+            return "text run";
+        case 0x2:
+            return "cursor record";
+        case 0x3:
+            return "horizontal run";
+        case 0x4:
+            return "vertical run";
+        case 0x5:
+            return "rectangle";
+        case 0x6:
+            return "block move";
+        case 0x9:
+            return "command record";
+        case 0xA:
+            return "cursor character record";
+        case 0xC:
+            return "data block";
+        case 0xF:
+            return "keystroke record";
+        default:
+            return "filler record";
     }
 }
 
@@ -62,8 +77,10 @@ std::string key_text(std::uint16_t word) {
         std::string name(shown + 1, std::char_traits<char>::length(shown) - 2);
         if (pc::key_word_for_name(name) == word) {
             const bool plain = name.find_first_of("#\"") == std::string::npos;
-            return "key " + (plain ? name : quote_text(Bytes(
-                reinterpret_cast<const std::uint8_t*>(name.data()), name.size())));
+            return "key " +
+                   (plain ? name
+                          : quote_text(Bytes(reinterpret_cast<const std::uint8_t*>(name.data()),
+                                             name.size())));
         }
         return format("key %04X", word) + "  # shows " + shown;
     }
@@ -79,17 +96,22 @@ std::string command_text(Bytes r) {
             }
             return "password " + quote_text(clear);
         }
-        case sub::use_delays: return "marker use-delays";
-        case sub::ignore_delays: return "marker ignore-delays";
-        case sub::single_key: return "marker single-key";
-        case sub::automatic_key: return "marker auto-keys";
+        case sub::use_delays:
+            return "marker use-delays";
+        case sub::ignore_delays:
+            return "marker ignore-delays";
+        case sub::single_key:
+            return "marker single-key";
+        case sub::automatic_key:
+            return "marker auto-keys";
         case sub::commentary: {
             const std::size_t tail = r.size() - 4;
             return format("commentary %dx%d at %d,%d ", r[tail], r[tail + 1], r[tail + 3],
                           r[tail + 2]) +
                    quote_text(r.subspan(2, tail - 3), true);
         }
-        default: return format("command %02X", r[1]);
+        default:
+            return format("command %02X", r[1]);
     }
 }
 
@@ -114,17 +136,15 @@ std::string opcode_text(Bytes r) {
             return (attr ? "color " + at + " " + hex_list(r.subspan(4))
                          : "text " + at + " " + quote_text(r.subspan(4)));
         case op::horizontal_run:
-            return (attr ? "hcolor " : "hline ") + at + format(" %d ", count_or_256(r[3])) +
-                   value;
+            return (attr ? "hcolor " : "hline ") + at + format(" %d ", count_value(r[3])) + value;
         case op::vertical_run:
-            return (attr ? "vcolor " : "vline ") + at + format(" %d ", count_or_256(r[3])) +
-                   value;
+            return (attr ? "vcolor " : "vline ") + at + format(" %d ", count_value(r[3])) + value;
         case op::rectangle:
             return (attr ? "rectcolor " : "rect ") + at +
-                   format(" %dx%d ", count_or_256(r[3]), count_or_256(r[4])) + value;
+                   format(" %dx%d ", count_value(r[3]), count_value(r[4])) + value;
         default:  // block move
-            return format("move %d from ", word_at(r, 5)) + byte_position(word_at(r, 3)) +
-                   " to " + byte_position(offset);
+            return format("move %d from ", word_at(r, 5)) + byte_position(word_at(r, 3)) + " to " +
+                   byte_position(offset);
     }
 }
 
@@ -133,27 +153,53 @@ std::string continuation_note(std::uint8_t state, const SplitterFields& before) 
     auto at = [&](const char* what) { return format("continues a %s at %s", kind, what); };
     const unsigned left = before.run_count == 0 ? 65536u : before.run_count;
     switch (state) {
-        case 0x11: case 0x31: case 0x41: case 0x51: return at("the low byte of its offset");
-        case 0x61: return at("the low byte of its destination");
-        case 0x12: case 0x32: case 0x42: return at("its count");
+        case 0x11:
+        case 0x31:
+        case 0x41:
+        case 0x51:
+            return at("the low byte of its offset");
+        case 0x61:
+            return at("the low byte of its destination");
+        case 0x12:
+        case 0x32:
+        case 0x42:
+            return at("its count");
         case 0x13:
             return format("continues a text run at %s, %u data bytes to go",
                           cell_position(before.screen_offset).c_str(), left);
-        case 0x21: return at("its row");
-        case 0x33: case 0x43: case 0x54: return at("the byte to repeat");
-        case 0x52: return at("its width");
-        case 0x53: return at("its height");
-        case 0x62: return at("its source");
-        case 0x63: return at("the low byte of its source");
-        case 0x64: return at("its byte count");
-        case 0x65: return at("the low byte of its byte count");
-        case 0x91: return "continues the text of a commentary record";
-        case 0x92: return "continues the tail bytes of a commentary record";
-        case 0x93: return "continues the stored bytes of a password record";
-        case 0xC1: return format("continues a data block, %u bytes to go", left);
-        case 0xF1: return at("its character");
-        case 0xFE: case 0xFF: return "skipped block";
-        default: return "";
+        case 0x21:
+            return at("its row");
+        case 0x33:
+        case 0x43:
+        case 0x54:
+            return at("the byte to repeat");
+        case 0x52:
+            return at("its width");
+        case 0x53:
+            return at("its height");
+        case 0x62:
+            return at("its source");
+        case 0x63:
+            return at("the low byte of its source");
+        case 0x64:
+            return at("its byte count");
+        case 0x65:
+            return at("the low byte of its byte count");
+        case 0x91:
+            return "continues the text of a commentary record";
+        case 0x92:
+            return "continues the tail bytes of a commentary record";
+        case 0x93:
+            return "continues the stored bytes of a password record";
+        case 0xC1:
+            return format("continues a data block, %u bytes to go", left);
+        case 0xF1:
+            return at("its character");
+        case 0xFE:
+        case 0xFF:
+            return "skipped block";
+        default:
+            return "";
     }
 }
 

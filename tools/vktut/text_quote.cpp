@@ -10,7 +10,9 @@ namespace {
 
 constexpr std::size_t min_run = 4;  // shorter runs read better byte by byte
 
-bool shows_as_glyph(std::uint8_t b) { return (b >= 0x20 && b < 0x7F) || (b >= 0x80 && b < 0xFF); }
+bool shows_as_glyph(std::uint8_t b) {
+    return (b >= 0x20 && b < 0x7F) || (b >= 0x80 && b < 0xFF);
+}
 
 void append_hex(std::string& out, std::uint8_t b) {
     char buffer[4];

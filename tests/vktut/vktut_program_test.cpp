@@ -1,0 +1,122 @@
+// Runs the built vktut on real files in a temporary folder.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProgramRun {
+    int exit_code = -1;
+    std::string out;
+};
+
+class VktutProgram : public testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("vktut-test-" + std::to_string(::getpid()) + "-" +
+                testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Runs vktut with the arguments (quoted for the shell), standard error to err.txt.
+    ProgramRun run(const std::string& args) {
+        const std::string command = std::string("'") + VKEDIT_BIN_DIR "/vktut' " + args + " 2>'" +
+                                    (dir_ / "err.txt").string() + "'";
+        ProgramRun result;
+        FILE* pipe = ::popen(command.c_str(), "r");
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+            result.out.append(buffer, n);
+        }
+        const int status = ::pclose(pipe);
+        result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return result;
+    }
+
+    std::string path(const std::string& name) const { return "'" + (dir_ / name).string() + "'"; }
+    void write(const std::string& name, const std::string& content) const {
+        std::ofstream(dir_ / name, std::ios::binary) << content;
+    }
+    std::string read(const std::string& name) const {
+        std::ifstream in(dir_ / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string err() const { return read("err.txt"); }
+
+    fs::path dir_;
+};
+
+TEST_F(VktutProgram, BuildsWithTheDefaultNameAndDumpsItBack) {
+    write("lesson.vkt", "text 1,1 \"Hi\"\nkey F1\ndelay 2\n");
+    ASSERT_EQ(run("build " + path("lesson.vkt")).exit_code, 0) << err();
+    EXPECT_EQ(read("lesson.tut"), std::string("\x01\x00\x00\x02Hi\x0F\x3B\x00\x00\x00", 11));
+
+    const ProgramRun dump = run("dump " + path("lesson.tut"));
+    EXPECT_EQ(dump.exit_code, 0);
+    EXPECT_NE(dump.out.find("000000: 01 00 00 02 48 69     text 1,1 \"Hi\"\n"), std::string::npos)
+        << dump.out;
+    EXPECT_NE(dump.out.find("000006: 0F 3B 00              key F1\n"), std::string::npos);
+    EXPECT_NE(dump.out.find("000009: 00 00                 delay 2\n"), std::string::npos);
+}
+
+TEST_F(VktutProgram, DumpThenBuildGivesBackRandomFiles) {
+    std::mt19937 random(7);
+    for (int n = 0; n < 20; ++n) {
+        std::string bytes(static_cast<std::size_t>(random() % 3000), '\0');
+        for (char& c : bytes) c = static_cast<char>(random());
+        write("in.tut", bytes);
+        const ProgramRun dump = run("dump " + path("in.tut") + " >" + path("in.txt"));
+        ASSERT_EQ(dump.exit_code, 0) << err();
+        ASSERT_EQ(run("build " + path("in.txt") + " -o " + path("out.tut")).exit_code, 0) << err();
+        ASSERT_EQ(read("out.tut"), bytes) << n;
+    }
+}
+
+TEST_F(VktutProgram, TextErrorsNameTheLineExitTwoAndLeaveNoFile) {
+    write("bad.vkt", "text 1,1 \"ok\"\n\nkey NoSuchKey\n");
+    const ProgramRun built = run("build " + path("bad.vkt") + " -o " + path("bad.tut"));
+    EXPECT_EQ(built.exit_code, 2);
+    EXPECT_NE(err().find("bad.vkt:3: 'NoSuchKey' is no key name"), std::string::npos) << err();
+    EXPECT_FALSE(fs::exists(dir_ / "bad.tut"));
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "bad.vkt" || name == "err.txt") << name;
+    }
+}
+
+TEST_F(VktutProgram, UsageAndHelp) {
+    EXPECT_EQ(run("").exit_code, 2);
+    EXPECT_EQ(run("build").exit_code, 2);
+    EXPECT_EQ(run("dump " + path("missing.tut")).exit_code, 1);
+    const ProgramRun help = run("--help");
+    EXPECT_EQ(help.exit_code, 0);
+    for (const char* word : {"text POS", "color POS", "hline", "vline", "rect POS", "move N",
+                             "cursor ROW,COL", "char C", "key NAME", "delay [N]", "data BYTES",
+                             "filler", "password", "marker", "commentary", "hex BYTES"}) {
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    }
+}
+
+TEST_F(VktutProgram, ShippedSampleDumpsAndBuildsBackIdentically) {
+    const fs::path sample = fs::path(VKEDIT_BIN_DIR) / "tour.tut";
+    ASSERT_TRUE(fs::exists(sample));
+    const ProgramRun dump = run("dump '" + sample.string() + "' >" + path("tour.txt"));
+    ASSERT_EQ(dump.exit_code, 0);
+    ASSERT_EQ(run("build " + path("tour.txt") + " -o " + path("tour.tut")).exit_code, 0) << err();
+    std::ifstream in(sample, std::ios::binary);
+    EXPECT_EQ(read("tour.tut"), std::string(std::istreambuf_iterator<char>(in), {}));
+    EXPECT_EQ(err(), "");
+}
+
+}  // namespace
