@@ -1,4 +1,4 @@
-#include "../../tools/vktut/record_splitter.h"
+#include "vktut/record_splitter.h"
 
 #include <gtest/gtest.h>
 

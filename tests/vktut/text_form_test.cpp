@@ -1,4 +1,4 @@
-#include "../../tools/vktut/text_form.h"
+#include "vktut/text_form.h"
 
 #include <gtest/gtest.h>
 

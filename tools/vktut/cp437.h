@@ -8,7 +8,7 @@
 
 namespace vk::vktut {
 
-// The glyph a PC shows for a byte: 00h blank (U+0000 here), 01h-1Fh and 7Fh their
+// The glyph a PC shows for a byte: 00h blank, 01h-1Fh and 7Fh their
 // symbols (U+263A ... U+2302), 80h-FFh the code page's letters and box characters.
 char32_t cp437_glyph(std::uint8_t byte);
 
