@@ -47,7 +47,7 @@ void beep() {
 
 void yield_to_multitasker() {
     if (timing.multitasker_present != 1) return;
-    for (std::uint16_t call : {0x101A, 0x1000, 0x1025}) {
+    for (std::uint16_t call : {std::uint16_t{0x101A}, std::uint16_t{0x1000}, std::uint16_t{0x1025}}) {
         pc::Regs r;
         r.ax = call;
         pc::int86(0x15, r);
