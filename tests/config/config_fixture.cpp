@@ -1,0 +1,120 @@
+#include "config/config_fixture.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "pc/program_exit.h"
+#include "screen/console.h"
+
+namespace vk::test {
+
+std::array<std::string, 26> standard_values() {
+    std::array<std::string, 26> v;
+    v.fill("0");
+    v[2] = "\"/bin/sh\"";
+    v[3] = "1E";
+    v[4] = "1F/70";
+    v[5] = "70";
+    v[9] = "880";
+    v[10] = "100";
+    v[21] = "\"YES\"";
+    v[22] = "\"$p$g\"";
+    v[23] = "\"CA\"";
+    return v;
+}
+
+std::string config_text(const std::vector<std::string>& lines, const std::string& eol) {
+    std::string text = "vkedit test configuration" + eol;
+    for (const std::string& line : lines) text += line + eol;
+    return text;
+}
+
+std::string standard_config(const std::string& eol) {
+    auto v = standard_values();
+    return config_text({v.begin(), v.end()}, eol);
+}
+
+std::string config_with(int n, const std::string& line) {
+    auto v = standard_values();
+    v[static_cast<std::size_t>(n)] = line;
+    return config_text({v.begin(), v.end()});
+}
+
+ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+        ::setenv(name, value, 1);
+    } else {
+        ::unsetenv(name);
+    }
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (old_) {
+        ::setenv(name_.c_str(), old_->c_str(), 1);
+    } else {
+        ::unsetenv(name_.c_str());
+    }
+}
+
+ConfigTest::ConfigTest() {
+    reset_configuration();
+    old_cwd_ = std::filesystem::current_path().string();
+    std::filesystem::current_path(dir.path());
+    config.config_path = "vkedit.VK";
+    build_blank_line(7);
+    clear_screen();
+}
+
+ConfigTest::~ConfigTest() {
+    std::filesystem::current_path(old_cwd_);
+    reset_configuration();
+}
+
+std::optional<int> ConfigTest::read_config(const std::string& bytes) {
+    write_file(dir / "vkedit.VK", bytes);
+    return read_config_file();
+}
+
+std::optional<int> ConfigTest::read_config_file() {
+    try {
+        read_configuration_file();
+    } catch (const pc::ProgramExit& exit) {
+        return exit.code;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> ConfigTest::console_lines() const {
+    std::vector<std::string> lines;
+    for (int r = 1; r <= 25; ++r) {
+        std::string text = pc.row(r);
+        if (!text.empty()) lines.push_back(text);
+    }
+    return lines;
+}
+
+std::string ConfigTest::console_output() const {
+    std::string out;
+    for (const std::string& line : console_lines()) {
+        if (!out.empty()) out += '\n';
+        out += line;
+    }
+    return out;
+}
+
+std::string ConfigTest::row_25_in_full() const {
+    const pc::Memory& m = pc.pc.memory();
+    std::uint32_t row_start = pc.pc.display_buffer().linear() + 24u * 160u;
+    std::string text;
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        std::uint8_t c = m.peek(row_start + 2 * i);
+        if (c == 0) break;
+        text += static_cast<char>(c);
+    }
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+}  // namespace vk::test
