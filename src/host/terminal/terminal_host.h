@@ -1,0 +1,77 @@
+// The host for a person at a terminal: shows the PC's screen, turns what the terminal sends
+// into keyboard interrupts, runs the timer from the monotonic clock, and sleeps while the
+// editor waits.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "host/host.h"
+#include "host/terminal/key_decoder.h"
+#include "host/terminal/renderer.h"
+#include "host/terminal/tick_clock.h"
+#include "host/terminal/tty.h"
+
+namespace vk::host {
+
+struct TerminalOptions {
+    ColourDepth depth = ColourDepth::ansi16;
+    bool bell = true;
+};
+
+// COLORTERM and VKEDIT_BELL from the environment.
+TerminalOptions terminal_options_from_environment();
+
+class TerminalHost : public Host {
+public:
+    // Opens the terminal and takes it; nullptr and a message when there is no terminal.
+    static std::unique_ptr<TerminalHost> create(TerminalOptions options, std::string& error);
+    ~TerminalHost() override;
+
+    // The BIOS tick count at power-on: ticks since local midnight. Goes into PcOptions.
+    std::uint32_t start_tick() const { return start_.ticks; }
+
+    void key_wait(pc::Pc& pc) override;
+    void idle(pc::Pc& pc) override;
+    void bios_data_read(pc::Pc& pc, std::uint16_t offset) override;
+    void speaker_changed(pc::Pc& pc, unsigned hz) override;
+    void child_starting(pc::Pc& pc) override;
+    void child_ended(pc::Pc& pc) override;
+    void program_ending(pc::Pc& pc, int exit_code) override;
+
+    // Whether the terminal answered the kitty keyboard query (real shift-key holds).
+    bool kitty_keyboard() const { return kitty_; }
+
+private:
+    TerminalHost(std::unique_ptr<Tty> tty, TerminalOptions options);
+    void service(pc::Pc& pc);
+    void check_signals();
+    void deliver_ticks(pc::Pc& pc);
+    void read_input(pc::Pc& pc);
+    void take_events(const std::vector<KeyEvent>& events);
+    void deliver_keys(pc::Pc& pc);
+    void update_shift_keys(pc::Pc& pc);
+    void draw(pc::Pc& pc, bool now);
+    void look_at_size();
+
+    std::unique_ptr<Tty> tty_;
+    TerminalOptions options_;
+    KeyDecoder decoder_;
+    Renderer renderer_;
+    TickStart start_;
+    TickClock clock_;
+    std::uint64_t ticks_given_ = 0;
+    std::deque<KeyEvent> keys_;        // keys and shift changes waiting for room in the BIOS buffer
+    std::uint16_t decoder_shift_ = 0;  // shift bits from the terminal's own reports
+    std::uint16_t console_shift_ = 0;  // from the Linux console's kernel state
+    std::uint16_t shift_sent_ = 0;     // what INT 9 was last told
+    std::int64_t last_input_ns_ = 0;
+    std::int64_t last_frame_ns_ = 0;
+    bool kitty_ = false;
+    bool sounding_ = false;
+    bool given_back_ = false;
+};
+
+}  // namespace vk::host
