@@ -8,14 +8,21 @@
 
 namespace vk {
 
+inline constexpr int editor_name_capacity = 80;  // 75 characters as typed, and the NUL
+
 struct CommentaryEditState {
     std::uint8_t ask_editor_names = 1;
-    char editor_program[80] = "";
-    char editor_file_name[80] = "";
+    char editor_program[editor_name_capacity] = "";
+    char editor_file_name[editor_name_capacity] = "";
 };
 extern CommentaryEditState commentary_edit;
 
 inline constexpr const char* exchange_file_name = "VKEDIT.TMP";
+inline constexpr const char* default_editor_program = "DTE";
+
+// Limits of a commentary made from the exchange file.
+inline constexpr int commentary_max_lines = 23;
+inline constexpr int commentary_max_line_length = 76;
 
 std::uint8_t edit_commentary(WaitPoint wait_point);
 std::uint8_t delete_commentary(WaitPoint wait_point);

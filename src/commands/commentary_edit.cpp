@@ -1,0 +1,145 @@
+#include "commands/commentary_edit.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "config/configuration.h"
+#include "pc/dos_process.h"
+#include "run/editor_state.h"
+#include "run/program_memory.h"
+#include "screen/console.h"
+#include "screen/dialog.h"
+#include "screen/error_box.h"
+#include "screen/video.h"
+#include "stream/format.h"
+#include "stream/interpreter.h"
+
+namespace vk {
+
+CommentaryEditState commentary_edit;
+
+namespace {
+
+using pc::DosFile;
+
+constexpr std::uint8_t line_feed = 0x0A;
+constexpr std::uint8_t frame_columns = 4;  // frame and one blank on each side
+constexpr std::uint8_t frame_rows = 2;
+constexpr std::uint8_t new_box_column = 1;
+constexpr std::uint8_t new_box_row = 1;
+
+// Asks one name into `name`. After Esc the name keeps what was typed so far, since the
+// field stores characters as they are typed; the question starts from an empty field.
+bool ask_name(int (*ask)(char*), char* name, const char* default_name) {
+    char typed[editor_name_capacity] = {};
+    int result = ask(typed);
+    std::memcpy(name, typed, sizeof typed);
+    name[editor_name_capacity - 1] = '\0';
+    if (result != 0) return false;
+    if (name[0] == '\0') std::strcpy(name, default_name);
+    return true;
+}
+
+bool ask_names() {
+    CommentaryEditState& s = commentary_edit;
+    s.ask_editor_names = 0;
+    return ask_name(ask_editor_name, s.editor_program, default_editor_program) &&
+           ask_name(ask_edit_file_name, s.editor_file_name, exchange_file_name);
+}
+
+const char* or_default(const char* name, const char* default_name) {
+    return name[0] != '\0' ? name : default_name;
+}
+
+// A bare program name is looked for along PATH only, never in the current folder, so that
+// a program that came with a tutorial's folder is not started by accident; a name with a
+// folder part is taken as written.
+void run_text_editor() {
+    const CommentaryEditState& s = commentary_edit;
+    std::string program = pc::find_program(or_default(s.editor_program, default_editor_program), true);
+    pc::run_child(program, {or_default(s.editor_file_name, exchange_file_name)});
+}
+
+void with_screen_saved(void (*child)()) {
+    ConsoleCursor saved = console.console_cursor;
+    get_cells(1, 1, screen_cells, mem::screen_save_area);
+    console_reset();
+    console_printf("Edit a commentary file named VKEDIT.TMP\r\n");
+    if (config.prompt_setting) pc::env_put(config.prompt_setting);
+    child();
+    put_cells(1, 1, screen_cells, mem::screen_save_area);
+    set_cursor(saved.column, saved.row);
+}
+
+}  // namespace
+
+std::uint8_t edit_commentary(WaitPoint wait_point) {
+    if (commentary_edit.ask_editor_names && !ask_names()) return 0;
+    with_screen_saved(run_text_editor);
+    auto exchange = DosFile::open(exchange_file_name, DosFile::Access::read, DosFile::Kind::text);
+    if (!exchange) {
+        show_error_box("commentary file not found");
+        return 0;
+    }
+    begin_insertion(wait_point);
+    feed_byte(op::command);
+    feed_byte(sub::commentary);
+    feed_commentary_file(*exchange);
+    exchange->close();
+    note_fresh_commentary();
+    if (wait_point != WaitPoint::delay_wait) request_end_of_wait();
+    return 1;
+}
+
+void feed_commentary_file(DosFile& exchange_file) {
+    int lines = 0;        // lines ended so far
+    int column = 0;       // characters of the line being read
+    int longest = 0;
+    for (int c; lines < commentary_max_lines && (c = exchange_file.get()) >= 0;) {
+        if (c == 0) continue;  // a NUL would end the record's text early
+        if (c == line_feed) {
+            if (lines < commentary_max_lines - 1) feed_byte(line_feed);
+            ++lines;
+            column = 0;
+            continue;
+        }
+        if (column < commentary_max_line_length) {
+            feed_byte(static_cast<std::uint8_t>(c));
+            if (++column > longest) longest = column;
+        }
+    }
+    // Characters after the last line feed make one more line.
+    if (column > 0 && lines < commentary_max_lines) ++lines;
+    feed_byte(0x00);
+    feed_byte(static_cast<std::uint8_t>(frame_columns + longest));
+    feed_byte(static_cast<std::uint8_t>(frame_rows + lines));
+    feed_byte(new_box_column);
+    editor.tutorial_in->unget(new_box_row);
+}
+
+std::uint8_t delete_commentary(WaitPoint wait_point) {
+    if (wait_point != WaitPoint::box_wait) {
+        show_error_box("no comment to delete!");
+        return 0;
+    }
+    auto exchange = DosFile::open(exchange_file_name, DosFile::Access::write, DosFile::Kind::text);
+    if (!exchange) {
+        show_error_box("could not save existing commentary");
+        return 0;
+    }
+    // After a marker at this box the input stands at the commentary's start; it goes on
+    // behind it, so that the commentary is not read again.
+    if (files_set_back()) editor.tutorial_in->seek(local_commands.stop.record_end);
+    editor.work_out->seek(editor.out_record_start);
+    for (std::uint8_t c : editor.commentary_buffer) {
+        if (c == 0) break;
+        exchange->put(c);
+    }
+    exchange->close();
+    forget_stop();
+    request_end_of_wait();
+    return 1;
+}
+
+}  // namespace vk

@@ -1,0 +1,128 @@
+#include "commands/run_control.h"
+
+#include <array>
+#include <string>
+
+#include "config/configuration.h"
+#include "pc/dos_file.h"
+#include "pc/dos_process.h"
+#include "run/edit_run.h"
+#include "run/editor_state.h"
+#include "run/program_memory.h"
+#include "screen/console.h"
+#include "screen/dialog.h"
+#include "screen/error_box.h"
+#include "screen/video.h"
+
+namespace vk {
+
+namespace {
+
+using pc::DosFile;
+
+constexpr std::int16_t save_to_end_target = 32767;
+
+// The exit menu: one line per inner row of the box from row 12 to row 19.
+constexpr std::int16_t menu_left = 15;
+constexpr std::int16_t menu_top = 12;
+constexpr std::int16_t menu_right = 65;
+constexpr std::int16_t menu_bottom = 19;
+constexpr std::uint8_t menu_field_column = 28;
+constexpr std::uint8_t menu_field_row = 18;
+constexpr std::int16_t menu_entries = 2;
+const char* const exit_menu_lines[] = {
+    "Exit VELKOR",
+    "",
+    "    1. Shell to DOS (use \"exit\" to return)",
+    "    2. Exit to DOS",
+    "",
+    "Selection:",
+};
+static_assert(sizeof exit_menu_lines / sizeof exit_menu_lines[0] == menu_bottom - menu_top - 1);
+constexpr std::uint8_t shell_choice = 0;
+
+[[noreturn]] void fail(const char* message) {
+    show_error_box("%s", message);
+    abort_run();
+}
+
+// The rest of the tutorial, from its read position, goes into the work file uninterpreted.
+void copy_rest_of_tutorial() {
+    std::array<std::uint8_t, 64 * 1024> block;
+    DosFile& in = *editor.tutorial_in;
+    for (std::size_t n; (n = in.read(block.data(), block.size())) > 0;) editor.work_out->write(block.data(), n);
+}
+
+// Everything edited so far becomes the tutorial file, and both files are opened afresh.
+void commit_work_file() {
+    copy_rest_of_tutorial();
+    bool closed = editor.work_out->close();
+    editor.work_out.reset();
+    if (!closed) fail("Could not close tutorial file!");
+    editor.tutorial_in->close();
+    editor.tutorial_in.reset();
+    if (!pc::dos_delete(editor.tutorial_name)) fail("Could not delete old tutorial file");
+    pc::dos_rename(editor.work_name, editor.tutorial_name);
+    editor.tutorial_in = DosFile::open(editor.tutorial_name, DosFile::Access::read, DosFile::Kind::binary);
+    if (!editor.tutorial_in) {
+        show_error_box("Could not find tutorial file '%s'", editor.tutorial_name.c_str());
+        abort_run();
+    }
+    editor.work_out = DosFile::open(editor.work_name, DosFile::Access::write, DosFile::Kind::binary);
+    if (!editor.work_out) {
+        show_error_box("Could not open new tutorial file '%s'", editor.work_name.c_str());
+        abort_run();
+    }
+}
+
+}  // namespace
+
+std::uint8_t undo_keys(WaitPoint wait_point) {
+    std::int16_t n = 0;
+    if (ask_number("Number of keys to undo: ", &n) != 0) return 0;
+    EditorState& e = editor;
+    e.skip_target = static_cast<std::int16_t>(e.key_count - n - 1);
+    e.key_count = 0;
+    if (e.skip_target >= 0) e.fast_forward = 1;
+    // The replay starts as a run does.
+    e.ignore_delays = 0;
+    e.key_mode = single_keys;
+    e.delays_cut_before_key = 0;
+    commit_work_file();
+    forget_stop();
+    if (wait_point != WaitPoint::delay_wait) request_end_of_wait();
+    return 1;
+}
+
+std::uint8_t exit_menu(WaitPoint wait_point) {
+    std::uint8_t& choice = local_commands.exit_choice;
+    if (dialog_box(menu_left, menu_top, menu_right, menu_bottom, {exit_menu_lines, 6}, menu_field_column,
+                   menu_field_row, &choice, menu_entries, digit_menu_field) != 0) {
+        return 0;
+    }
+    if (choice == shell_choice) {
+        dos_shell();
+        return 0;
+    }
+    if (ask_yes_no("Save changes already made? (y/n): ") != 1) abort_run();
+    editor.fast_forward = 1;
+    editor.skip_target = save_to_end_target;
+    // key_count is 16 bits and could meet the target before the end of a long tutorial.
+    editor.fast_forward_to_end = 1;
+    if (wait_point != WaitPoint::delay_wait) request_end_of_wait();
+    return 1;
+}
+
+std::uint8_t dos_shell() {
+    ConsoleCursor saved = console.console_cursor;
+    get_cells(1, 1, screen_cells, mem::screen_save_area);
+    console_reset();
+    if (config.prompt_setting) pc::env_put(config.prompt_setting);
+    // The shell is run as configured, without a search along PATH.
+    pc::run_child(pc::find_program(config.shell_program, false), {});
+    put_cells(1, 1, screen_cells, mem::screen_save_area);
+    set_cursor(saved.column, saved.row);
+    return 0;
+}
+
+}  // namespace vk
