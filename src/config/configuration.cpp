@@ -277,13 +277,14 @@ std::string shorten_middle(std::string_view text, std::size_t limit) {
 }
 
 void config_error_prefix(std::size_t message_length) {
-    // "Error in '" and "': " take 13 columns; keep at least 20 of the path in any case.
+    // "Error in '" and "': " take 13 columns; a path shortened below 20 says too little.
     constexpr std::size_t line_columns = 80;
     constexpr std::size_t prefix_columns = 13;
     constexpr std::size_t shortest = 20;
     std::size_t used = prefix_columns + message_length;
     std::size_t room = line_columns > used ? line_columns - used : 0;
-    std::size_t limit = std::clamp(room, shortest, config_path_shown);
+    // A message too long for the line even then runs past column 80 whatever is done.
+    std::size_t limit = room >= shortest ? std::min(room, config_path_shown) : config_path_shown;
     console_printf("Error in '%s': ", shorten_middle(config.config_path, limit).c_str());
 }
 
@@ -317,7 +318,10 @@ const char* parse_quoted(std::string& destination, const char* position) {
     while (*p && *p != '"') {
         if (*p == line_end) missing_quote(position, p);
         if (*p == '\\') {
-            if (!p[1]) break;  // a backslash that ends the text takes nothing
+            if (!p[1]) {  // a backslash that ends the text takes nothing
+                ++p;
+                break;
+            }
             p = parse_escape(destination, p + 1);
         } else {
             destination += *p++;

@@ -37,33 +37,22 @@ void show_banner() {
     console_printf("Updated %s at %s\r\n", built.date, built.time);
 }
 
-// The parts of a tutorial name that the command line left out come from the program file.
-std::string complete_tutorial_name(PathParts given, PathPartFlags found, const PathParts& program) {
-    if (!found.drive) given.drive = program.drive;
-    if (!found.drive && !found.directory) given.directory = program.directory;
-    if (!found.name) given.name = program.name;
-    if (!found.extension) given.extension = tutorial_extension;
-    return merge_path(given);
-}
-
-PathParts split_tutorial_argument(const char* argument, PathPartFlags& found) {
+// Paths that split_path would cut are refused before anything is opened: a cut directory
+// names another folder.
+void refuse_overlong_argument(const char* argument) {
     PathParts parts;
-    found = split_path(argument, parts);
-    if (found.overlong) {
-        std::string shown = shorten_middle(argument, 48);
-        console_printf("tutorial file name too long: %s\r\n", shown.c_str());
+    if (split_path(argument, parts).overlong) {
+        console_printf("tutorial file name too long: %s\r\n", shorten_middle(argument, 48).c_str());
         end_program();
     }
-    return parts;
 }
 
-PathParts split_program_path(const char* program_path) {
+void refuse_overlong_program_path(const char* program_path) {
     PathParts parts;
     if (split_path(program_path, parts).overlong) {
         console_printf("vkedit's folder path is too long (over 65 characters)\r\n");
         end_program();
     }
-    return parts;
 }
 
 }  // namespace
@@ -128,6 +117,25 @@ PathPartFlags split_path(std::string_view path, PathParts& parts) {
     return found;
 }
 
+std::string own_file_name(std::string_view program_path, const char* extension) {
+    PathParts parts;
+    split_path(program_path, parts);
+    parts.extension = extension;
+    return merge_path(parts);
+}
+
+std::string complete_tutorial_name(std::string_view argument, std::string_view program_path) {
+    PathParts given;
+    PathParts program;
+    PathPartFlags found = split_path(argument, given);
+    split_path(program_path, program);
+    if (!found.drive) given.drive = program.drive;
+    if (!found.drive && !found.directory) given.directory = program.directory;
+    if (!found.name) given.name = program.name;
+    if (!found.extension) given.extension = tutorial_extension;
+    return merge_path(given);
+}
+
 std::string merge_path(const PathParts& parts) {
     std::string path;
     if (!parts.drive.empty()) {
@@ -152,29 +160,17 @@ void load_configuration(int argc, const char* const* argv) {
     clear_screen();
     show_banner();
 
-    PathParts given;
-    PathPartFlags found;
     if (argc > 2) {
         console_printf("usage: vkedit [<tutorial file name>]\r\n");
         end_program();
     }
-    if (argc == 2) given = split_tutorial_argument(argv[1], found);
+    const char* program_path = argc > 0 && argv[0] ? argv[0] : "";
+    if (argc == 2) refuse_overlong_argument(argv[1]);
+    refuse_overlong_program_path(program_path);
 
-    PathParts program = split_program_path(argc > 0 && argv[0] ? argv[0] : "");
-    PathParts own = program;
-    own.extension = help_extension;
-    config.help_path = merge_path(own);
-    own.extension = config_extension;
-    config.config_path = merge_path(own);
-
-    if (argc == 2) {
-        std::string name = complete_tutorial_name(given, found, program);
-        if (name.size() > file_name_capacity) {
-            console_printf("tutorial file name too long: %s\r\n", shorten_middle(name, 48).c_str());
-            end_program();
-        }
-        editor.tutorial_name = name;
-    }
+    config.help_path = own_file_name(program_path, help_extension);
+    config.config_path = own_file_name(program_path, config_extension);
+    if (argc == 2) editor.tutorial_name = complete_tutorial_name(argv[1], program_path);
 
     read_configuration_file();
     console.console_attribute = config.text_colour;

@@ -15,6 +15,8 @@ inline constexpr std::size_t name_capacity = 8;
 inline constexpr std::size_t extension_capacity = 4;
 inline constexpr std::size_t path_looked_at = 80;
 inline constexpr std::size_t file_name_capacity = 79;
+static_assert(drive_capacity + directory_capacity + name_capacity + extension_capacity <= file_name_capacity,
+              "a merged path always fits a file name");
 
 struct PathParts {
     std::string drive;      // at most 2 characters: a letter and a colon
@@ -35,6 +37,12 @@ struct PathPartFlags {
 
 PathPartFlags split_path(std::string_view path, PathParts& parts);
 std::string merge_path(const PathParts& parts);
+
+// The program file's drive, directory and name with another extension (".VK", ".HLP").
+std::string own_file_name(std::string_view program_path, const char* extension);
+// The tutorial named on the command line, its missing parts taken from the program file:
+// drive, then directory (only when neither was given), name, and the extension ".tut".
+std::string complete_tutorial_name(std::string_view argument, std::string_view program_path);
 
 // The banner's build moment, from the build stamp: "Mmm dd yyyy" and "hh:mm:ss", in UTC.
 struct BuildMoment {

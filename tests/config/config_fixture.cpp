@@ -59,7 +59,7 @@ ScopedEnv::~ScopedEnv() {
     }
 }
 
-ConfigTest::ConfigTest() {
+ConfigTest::ConfigTest(pc::PcOptions options) : pc(options) {
     reset_configuration();
     old_cwd_ = std::filesystem::current_path().string();
     std::filesystem::current_path(dir.path());

@@ -39,7 +39,7 @@ private:
 
 class ConfigTest : public ::testing::Test {
 protected:
-    ConfigTest();
+    explicit ConfigTest(pc::PcOptions options = {});
     ~ConfigTest() override;
 
     // Writes the file as vkedit.VK in the current folder and reads it. The result is the
