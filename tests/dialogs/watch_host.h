@@ -22,6 +22,7 @@ struct Sight {
     std::string cursor;               // hardware cursor, "COLUMN,ROW"
     ConsoleCursor console_cursor;
     unsigned speaker_hz = 0;
+    std::size_t speaker_events = 0;   // changes heard so far
 
     std::string row(int r) const {
         std::size_t start = 0;
@@ -42,7 +43,7 @@ public:
 
     void key_wait(pc::Pc& pc) override {
         sights.push_back({t_.video_bytes(), t_.screen(), t_.cursor(), console.console_cursor,
-                          pc.speaker().frequency()});
+                          pc.speaker().frequency(), t_.host.speaker.size()});
         t_.host.key_wait(pc);
     }
     void idle(pc::Pc& pc) override { t_.host.idle(pc); }
