@@ -1,0 +1,215 @@
+// vkedit on a real terminal: tmux runs it in an 80 x 25 pane, and what the pane shows is
+// compared with the screens the script host replays for the same keys.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "support/files.h"
+#include "tmux_pane.h"
+
+namespace vk::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Snap {
+    std::string screen;  // lines, trailing blanks and empty lines dropped
+    std::string cursor;
+};
+
+std::string drop_trailing_empty_lines(std::string s) {
+    while (s.size() >= 2 && s[s.size() - 1] == '\n' && s[s.size() - 2] == '\n') s.pop_back();
+    return s;
+}
+
+// The script host's snaps (not the one at the end) for a script.
+std::vector<Snap> replayed_screens(const std::string& tutorial, const std::string& script) {
+    TempDir dir;
+    write_file(dir / "tour.tut", read_file(tutorial));
+    write_file(dir / "steps.txt", script);
+    RunOptions options;
+    options.cwd = dir.path();
+    options.env = {{"VKEDIT_SCRIPT", dir / "steps.txt"}};
+    RunResult r = run_program({bin_path("vkedit"), "tour.tut"}, options);
+    std::vector<Snap> snaps;
+    std::stringstream in(r.out);
+    for (std::string line; std::getline(in, line);) {
+        if (line != "=== snap") continue;
+        Snap s;
+        for (int row = 0; row < 25 && std::getline(in, line); ++row) s.screen += line + "\n";
+        std::getline(in, line);
+        s.cursor = line.substr(line.find(' ') + 1);
+        s.screen = drop_trailing_empty_lines(s.screen);
+        snaps.push_back(s);
+    }
+    return snaps;
+}
+
+// Enough single ticks to carry the replay from one stop to the next.
+std::string ticks() {
+    std::string s;
+    for (int i = 0; i < 40; ++i) s += "tick 1\n";
+    return s;
+}
+
+class Terminal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (find_program("tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+        tutorial = bin_path("tour.tut");
+        if (!file_exists(tutorial)) GTEST_SKIP() << "the sample tutorial is not built";
+        write_file(dir / "tour.tut", read_file(tutorial));
+        pane = std::make_unique<TmuxPane>(dir.path(), 80, 25);
+        stty_before = stty();
+    }
+
+    // The shell's terminal settings, as `stty -a` prints them.
+    std::string stty() {
+        std::remove((dir / "stty.txt").c_str());
+        pane->type("stty -a > stty.txt; echo \"stty\" \"done\"");
+        pane->keys("Enter");
+        EXPECT_TRUE(pane->wait_for_text("\nstty done"));
+        std::string s = read_file(dir / "stty.txt");
+        pane->type("clear");
+        pane->keys("Enter");
+        return s;
+    }
+
+    void start_editor(const std::string& env = "") {
+        pane->type(env + bin_path("vkedit") + " tour.tut; echo \"exit\" \"$?\"");
+        pane->keys("Enter");
+        ASSERT_TRUE(pane->wait_for_text("Change password? (y/n):")) << pane->capture();
+    }
+
+    void expect_screen(const Snap& snap, const char* what) {
+        bool same = pane->wait_for([&](const std::string& s) { return s == snap.screen; });
+        EXPECT_TRUE(same) << what << "\n--- the pane:\n" << pane->capture() << "--- replayed:\n" << snap.screen;
+        EXPECT_EQ(pane->cursor(), snap.cursor) << what;
+    }
+
+    void expect_back_at_the_shell(const std::string& exit_line) {
+        EXPECT_TRUE(pane->wait_for_text("\n" + exit_line + "\n")) << pane->capture();
+        std::string screen = pane->capture();
+        EXPECT_EQ(screen.find("NOTE"), std::string::npos) << "the alternate screen is left:\n" << screen;
+        EXPECT_EQ(stty(), stty_before) << "the terminal's settings are back";
+    }
+
+    int editor_pid() const {
+        std::ifstream children("/proc/" + std::to_string(pane->shell_pid()) + "/task/" +
+                               std::to_string(pane->shell_pid()) + "/children");
+        int pid = 0;
+        children >> pid;
+        return pid;
+    }
+
+    TempDir dir;
+    std::string tutorial;
+    std::unique_ptr<TmuxPane> pane;
+    std::string stty_before;
+};
+
+TEST_F(Terminal, ShowsTheReplayedScreenAtEachStop) {
+    const char* keys[] = {"Space", "D", "e", "a", "r"};
+    std::string script = "key n\n" + ticks() + "snap\n";
+    for (const char* k : keys) script += std::string("key ") + k + "\n" + ticks() + "snap\n";
+    auto snaps = replayed_screens(tutorial, script);
+    ASSERT_EQ(snaps.size(), std::size(keys) + 1);
+
+    start_editor();
+    pane->keys("n");
+    expect_screen(snaps[0], "at the first stop");
+    for (std::size_t i = 0; i < std::size(keys); ++i) {
+        pane->keys(keys[i]);
+        expect_screen(snaps[i + 1], keys[i]);
+    }
+}
+
+TEST_F(Terminal, F12IsTheHotkeyAndTheExitMenuLeavesCleanly) {
+    std::string script = "key n\n" + ticks() + "hold CA\nsnap\nhold\nkey Esc\n" + ticks() + "snap\n";
+    auto snaps = replayed_screens(tutorial, script);
+    ASSERT_EQ(snaps.size(), 2u);
+
+    start_editor();
+    pane->keys("n");
+    ASSERT_TRUE(pane->wait_for_text("Watch NOTE at work."));
+    pane->keys("F12");
+    expect_screen(snaps[0], "the help screen");
+    pane->keys("Escape");
+    expect_screen(snaps[1], "back at the stop");
+
+    pane->keys("F12");
+    ASSERT_TRUE(pane->wait_for_text("local commands"));
+    pane->keys("M-x");
+    ASSERT_TRUE(pane->wait_for_text("Selection:")) << pane->capture();
+    pane->keys("2");
+    ASSERT_TRUE(pane->wait_for_text("Save changes already made? (y/n):")) << pane->capture();
+    pane->keys("y");
+    expect_back_at_the_shell("exit 0");
+}
+
+TEST_F(Terminal, AShellGetsTheTerminalInItsNormalState) {
+    start_editor();
+    pane->keys("n");
+    ASSERT_TRUE(pane->wait_for_text("Watch NOTE at work."));
+    pane->keys("F12");
+    ASSERT_TRUE(pane->wait_for_text("local commands"));
+    pane->keys("F9");
+    // The shell starts over the editor's last screen, with the terminal as the shell left it.
+    pane->type("stty -a > child-stty.txt; echo \"child\" \"done\"");
+    pane->keys("Enter");
+    ASSERT_TRUE(pane->wait_for_text("\nchild done")) << pane->capture();
+    EXPECT_EQ(read_file(dir / "child-stty.txt"), stty_before);
+    pane->type("exit");
+    pane->keys("Enter");
+    // Taken back and drawn whole.
+    ASSERT_TRUE(pane->wait_for([](const std::string& s) {
+        return s.find("Watch NOTE at work.") != std::string::npos && s.find("child done") == std::string::npos;
+    })) << pane->capture();
+}
+
+struct SignalCase {
+    int signal;
+    const char* exit_line;
+};
+
+class TerminalSignals : public Terminal, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(TerminalSignals, EndTheRunAndPutTheTerminalBack) {
+    start_editor();
+    pane->keys("n");
+    ASSERT_TRUE(pane->wait_for_text("Watch NOTE at work."));
+    int pid = editor_pid();
+    ASSERT_GT(pid, 0);
+    ::kill(pid, GetParam().signal);
+    expect_back_at_the_shell(GetParam().exit_line);
+    EXPECT_EQ(read_file(dir / "tour.tut"), read_file(tutorial)) << "the tutorial is untouched";
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignals, ::testing::Values(
+    SignalCase{SIGTERM, "exit 143"},
+    SignalCase{SIGHUP,  "exit 129"},
+    SignalCase{SIGQUIT, "exit 131"},
+    SignalCase{SIGSEGV, "exit 139"}));
+// clang-format on
+
+TEST_F(Terminal, ASmallPaneShowsANoticeUntilItGrows) {
+    start_editor();
+    pane->keys("n");
+    ASSERT_TRUE(pane->wait_for_text("Watch NOTE at work."));
+    pane->resize(70, 20);
+    EXPECT_TRUE(pane->wait_for_text("vkedit needs a terminal of 80 x 25")) << pane->capture();
+    EXPECT_EQ(pane->capture().find("NOTE"), std::string::npos);
+    pane->resize(90, 30);
+    EXPECT_TRUE(pane->wait_for_text("Watch NOTE at work.")) << pane->capture();
+    std::string screen = pane->capture();
+    EXPECT_EQ(screen.substr(0, screen.find('\n')), "  NOTE  letter.txt                                                 Line 1 Col 1")
+        << "top left";
+}
+
+}  // namespace
+}  // namespace vk::test
