@@ -1,0 +1,104 @@
+// The built editor, driven by a script: a commentary box that the author moves is saved at
+// its new place, and the next run and the tutorial tool both find it there.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/files.h"
+
+namespace vk::test {
+namespace {
+
+// The screens that the script's snap steps printed, each as its 25 rows.
+std::vector<std::vector<std::string>> snaps(const std::string& out) {
+    std::vector<std::vector<std::string>> result;
+    std::size_t at = 0;
+    while ((at = out.find("=== snap\n", at)) != std::string::npos) {
+        at += 9;
+        std::vector<std::string> rows;
+        for (int r = 0; r < 25; ++r) {
+            std::size_t end = out.find('\n', at);
+            rows.push_back(out.substr(at, end - at));
+            at = end + 1;
+        }
+        result.push_back(rows);
+    }
+    return result;
+}
+
+// The glyph in a column (1-based) of a row printed as UTF-8.
+std::string glyph_at(const std::string& row, int column) {
+    int c = 0;
+    for (std::size_t i = 0; i < row.size();) {
+        std::size_t length = 1;
+        while (i + length < row.size() && (static_cast<unsigned char>(row[i + length]) & 0xC0) == 0x80) {
+            ++length;
+        }
+        if (++c == column) return row.substr(i, length);
+        i += length;
+    }
+    return " ";  // trailing blanks are not printed
+}
+
+class CommentaryPlace : public ::testing::Test {
+protected:
+    RunResult edit(const std::string& script) {
+        write_file(dir / "steps.txt", script);
+        RunOptions options;
+        options.cwd = dir.path();
+        options.env["VKEDIT_SCRIPT"] = dir / "steps.txt";
+        return run_program({bin_path("vkedit"), dir / "lesson"}, options);
+    }
+
+    std::string dump() {
+        RunResult r = run_program({bin_path("vktut"), "dump", dir / "lesson.tut"});
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        return r.out;
+    }
+
+    TempDir dir;
+};
+
+TEST_F(CommentaryPlace, MovedBoxIsSavedAtItsNewPlace) {
+    build_tutorial(
+        "text 1,1 \"Hi\"\n"
+        "commentary 20x4 at 5,10 \"Move me\\nplease\"\n"
+        "key a\n",
+        dir / "lesson.tut");
+    ASSERT_NE(dump().find("commentary 20x4 at 5,10 \"Move me\\nplease\""), std::string::npos);
+
+    // No new password; the box two columns right and one row down; then the recorded key.
+    RunResult first = edit("key n\nkey Right\nkey Right\nkey Down\nkey Esc\nkey a\n");
+    ASSERT_EQ(first.exit_code, 0) << first.err;
+    std::string listing = dump();
+    EXPECT_NE(listing.find("commentary 20x4 at 6,12 \"Move me\\nplease\""), std::string::npos)
+        << listing;
+
+    // The next run shows it there, and Esc leaves it where it is.
+    RunResult second = edit("key n\nsnap\nkey Esc\nkey a\n");
+    ASSERT_EQ(second.exit_code, 0) << second.err;
+    auto screens = snaps(second.out);
+    ASSERT_EQ(screens.size(), 1u) << second.out;
+    const auto& box = screens[0];
+    EXPECT_EQ(glyph_at(box[5], 12), "╔") << box[5];
+    EXPECT_EQ(glyph_at(box[5], 31), "╗") << box[5];
+    EXPECT_EQ(glyph_at(box[8], 12), "╚") << box[8];
+    EXPECT_EQ(glyph_at(box[6], 14), "M") << box[6];
+    EXPECT_EQ(glyph_at(box[7], 14), "p") << box[7];
+    EXPECT_EQ(glyph_at(box[4], 12), " ") << box[4];  // where it stood before
+    EXPECT_EQ(box[24].substr(box[24].size() - 5), "<Esc>");
+    EXPECT_EQ(dump(), listing);
+}
+
+TEST_F(CommentaryPlace, BoxLeftWhereItWasKeepsTheTutorialAsItWas) {
+    build_tutorial("commentary 10x3 at 1,1 \"x\"\nkey b\n", dir / "lesson.tut");
+    std::string before = read_file(dir / "lesson.tut");
+    RunResult run = edit("key n\nkey Up\nkey Left\nkey Space\nkey b\n");
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(read_file(dir / "lesson.tut"), before);
+    EXPECT_EQ(read_file(dir / "lesson.bak"), before);
+}
+
+}  // namespace
+}  // namespace vk::test
