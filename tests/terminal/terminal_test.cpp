@@ -34,7 +34,8 @@ std::vector<Snap> replayed_screens(const std::string& tutorial, const std::strin
     RunOptions options;
     options.cwd = dir.path();
     options.env = {{"VKEDIT_SCRIPT", dir / "steps.txt"}};
-    RunResult r = run_program({bin_path("vkedit"), "tour.tut"}, options);
+    // A name without a folder would mean the program's folder.
+    RunResult r = run_program({bin_path("vkedit"), dir / "tour.tut"}, options);
     std::vector<Snap> snaps;
     std::stringstream in(r.out);
     for (std::string line; std::getline(in, line);) {
@@ -80,7 +81,7 @@ protected:
     }
 
     void start_editor(const std::string& env = "") {
-        pane->type(env + bin_path("vkedit") + " tour.tut; echo \"exit\" \"$?\"");
+        pane->type(env + bin_path("vkedit") + " ./tour.tut; echo \"exit\" \"$?\"");
         pane->keys("Enter");
         ASSERT_TRUE(pane->wait_for_text("Change password? (y/n):")) << pane->capture();
     }
@@ -149,6 +150,7 @@ TEST_F(Terminal, F12IsTheHotkeyAndTheExitMenuLeavesCleanly) {
     ASSERT_TRUE(pane->wait_for_text("Save changes already made? (y/n):")) << pane->capture();
     pane->keys("y");
     expect_back_at_the_shell("exit 0");
+    EXPECT_TRUE(file_exists(dir / "tour.bak")) << "the run finished with the copy";
 }
 
 TEST_F(Terminal, AShellGetsTheTerminalInItsNormalState) {
@@ -187,6 +189,7 @@ TEST_P(TerminalSignals, EndTheRunAndPutTheTerminalBack) {
     ::kill(pid, GetParam().signal);
     expect_back_at_the_shell(GetParam().exit_line);
     EXPECT_EQ(read_file(dir / "tour.tut"), read_file(tutorial)) << "the tutorial is untouched";
+    EXPECT_TRUE(file_exists(dir / "tour.$$$")) << "the work file is left, as an abort leaves it";
 }
 
 // clang-format off
