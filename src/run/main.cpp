@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/script/script_host.h"
+#include "host/terminal/terminal_host.h"
 #include "pc/dos_process.h"
 #include "pc/pc.h"
 #include "pc/program_exit.h"
@@ -44,16 +45,22 @@ std::unique_ptr<vk::host::Host> script_host(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    vk::pc::PcOptions options = options_from_environment();
     std::unique_ptr<vk::host::Host> host;
     if (const char* script = std::getenv("VKEDIT_SCRIPT")) {
         host = script_host(script);
         if (!host) return 2;
     } else {
-        std::fputs("vkedit: the terminal host is not built yet; run with VKEDIT_SCRIPT=FILE\n", stderr);
-        return 1;
+        std::string error;
+        auto terminal = vk::host::TerminalHost::create(vk::host::terminal_options_from_environment(), error);
+        if (!terminal) {
+            std::fprintf(stderr, "vkedit: %s\n", error.c_str());
+            return 1;
+        }
+        options.start_tick = terminal->start_tick();
+        host = std::move(terminal);
     }
 
-    vk::pc::PcOptions options = options_from_environment();
     vk::pc::Pc pc(options);
     pc.set_host(host.get());
 
