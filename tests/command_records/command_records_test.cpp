@@ -89,7 +89,8 @@ struct MarkerCase {
     std::uint8_t key_mode_after;
 };
 
-class Markers : public CommandRecordTest, public ::testing::WithParamInterface<MarkerCase> {};
+// The parameter base first: the fixture holds a whole PC, too far for the sanitizer's vptr check.
+class Markers : public ::testing::WithParamInterface<MarkerCase>, public CommandRecordTest {};
 
 TEST_P(Markers, RepeatsAreDroppedAndOthersAskedAbout) {
     const MarkerCase& c = GetParam();
@@ -255,7 +256,7 @@ struct MoveCase {
     int column_after, row_after;
 };
 
-class Moves : public CommandRecordTest, public ::testing::WithParamInterface<MoveCase> {};
+class Moves : public ::testing::WithParamInterface<MoveCase>, public CommandRecordTest {};
 
 TEST_P(Moves, ArrowsMoveTheBoxWithinTheScreenAndItsPlaceIsWrittenBack) {
     const MoveCase& c = GetParam();

@@ -111,7 +111,8 @@ struct LineCase {
     std::string text;               // what the buffer then holds (up to a terminating zero)
 };
 
-class LineEditing : public DialogTest, public ::testing::WithParamInterface<LineCase> {};
+// The parameter base first: the fixture holds a whole PC, too far for the sanitizer's vptr check.
+class LineEditing : public ::testing::WithParamInterface<LineCase>, public DialogTest {};
 
 TEST_P(LineEditing, GivesTheTextTyped) {
     const LineCase& c = GetParam();
@@ -214,7 +215,7 @@ struct AnswerCase {
     int result;
 };
 
-class YesNo : public DialogTest, public ::testing::WithParamInterface<AnswerCase> {};
+class YesNo : public ::testing::WithParamInterface<AnswerCase>, public DialogTest {};
 
 TEST_P(YesNo, Answers) {
     for (const std::string& k : GetParam().keys) t.key(k);
@@ -245,7 +246,7 @@ struct NumberCase {
     std::int16_t number;
 };
 
-class AskNumber : public DialogTest, public ::testing::WithParamInterface<NumberCase> {};
+class AskNumber : public ::testing::WithParamInterface<NumberCase>, public DialogTest {};
 
 TEST_P(AskNumber, ReadsTheTextAsADecimalNumber) {
     const NumberCase& c = GetParam();
@@ -284,7 +285,7 @@ struct DigitCase {
     int choice;
 };
 
-class DigitMenu : public DialogTest, public ::testing::WithParamInterface<DigitCase> {};
+class DigitMenu : public ::testing::WithParamInterface<DigitCase>, public DialogTest {};
 
 TEST_P(DigitMenu, TakesOnlyTheDigitsOfItsChoices) {
     const DigitCase& c = GetParam();

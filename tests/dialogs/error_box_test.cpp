@@ -93,7 +93,8 @@ struct ThresholdCase {
     bool sounds;
 };
 
-class AlarmThreshold : public ErrorBoxTest, public ::testing::WithParamInterface<ThresholdCase> {};
+// The parameter base first: the fixture holds a whole PC, too far for the sanitizer's vptr check.
+class AlarmThreshold : public ::testing::WithParamInterface<ThresholdCase>, public ErrorBoxTest {};
 
 TEST_P(AlarmThreshold, StartsOnlyAfter182Ticks) {
     config.beep_frequency = 1000;
