@@ -1,0 +1,235 @@
+// The built vkedit, copied into a folder of its own with a configuration file beside it:
+// every start-up failure shows its message on the console, ends with exit code 1 and
+// creates nothing.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/files.h"
+
+namespace vk::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder with a short path, so that messages naming the configuration file keep it whole.
+class ShortFolder {
+public:
+    ShortFolder() {
+        char name[] = "/tmp/vkXXXXXX";
+        if (!::mkdtemp(name)) throw std::runtime_error("mkdtemp failed");
+        path_ = name;
+    }
+    ~ShortFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    ShortFolder(const ShortFolder&) = delete;
+    ShortFolder& operator=(const ShortFolder&) = delete;
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+std::set<std::string> files_in(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        names.insert(fs::relative(entry.path(), folder).string());
+    }
+    return names;
+}
+
+// The rows of the final snap that hold text.
+std::vector<std::string> final_screen_text(const std::string& out) {
+    std::size_t at = out.rfind("=== snap at end\n");
+    std::vector<std::string> rows;
+    if (at == std::string::npos) return rows;
+    std::istringstream in(out.substr(at + 16));
+    std::string line;
+    for (int r = 0; r < 25 && std::getline(in, line); ++r) {
+        if (!line.empty()) rows.push_back(line);
+    }
+    return rows;
+}
+
+class ConfigErrors : public ::testing::Test {
+protected:
+    ConfigErrors() {
+        program_dir = folder.path();
+        program = folder / "vkedit";
+        fs::copy_file(bin_path("vkedit"), program);
+        write_file(folder / "lesson.tut", tutorial_bytes);
+        write_file(script_folder / "script", script);
+    }
+
+    void place_program_in(const std::string& dir) {
+        fs::create_directories(dir);
+        fs::rename(program, dir + "/vkedit");
+        program_dir = dir;
+        program = dir + "/vkedit";
+    }
+
+    // Runs the copy with these arguments; fills `screen` with the final screen's rows.
+    RunResult run(const std::vector<std::string>& arguments) {
+        std::vector<std::string> argv{program};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        before = files_in(folder.path());
+        RunOptions options;
+        options.cwd = folder.path();
+        options.env["VKEDIT_SCRIPT"] = script_folder / "script";
+        RunResult result = run_program(argv, options);
+        screen = final_screen_text(result.out);
+        return result;
+    }
+
+    // The failure left everything as it was.
+    void expect_nothing_touched() {
+        EXPECT_EQ(files_in(folder.path()), before);
+        EXPECT_EQ(read_file(folder / "lesson.tut"), tutorial_bytes);
+    }
+
+    std::string config_path() const { return program_dir + "/vkedit.VK"; }
+
+    ShortFolder folder;
+    TempDir script_folder;
+    std::string script = "";
+    std::string program_dir;
+    std::string program;
+    std::string tutorial_bytes = bytes({0x0F, 0x1E, 0x61});
+    std::set<std::string> before;
+    std::vector<std::string> screen;
+};
+
+// A valid configuration with parameter n's line replaced.
+std::string config_with(int n, const std::string& line) {
+    std::vector<std::string> v(26, "0");
+    v[2] = "\"/bin/sh\"";
+    v[3] = "07";
+    v[4] = "1F/70";
+    v[5] = "70";
+    v[9] = "880";
+    v[10] = "100";
+    v[21] = "\"YES\"";
+    v[22] = "\"$p$g\"";
+    v[23] = "\"CA\"";
+    if (n >= 0) v[static_cast<std::size_t>(n)] = line;
+    std::string text = "test configuration\r\n";
+    for (const std::string& value : v) text += value + "\r\n";
+    return text;
+}
+
+struct FailureCase {
+    const char* name;
+    bool file_present;
+    std::string file;
+    std::vector<std::string> message;  // the rows below the banner; %P stands for config_path
+};
+
+std::string with_path(std::string text, const std::string& path) {
+    for (std::size_t at; (at = text.find("%P")) != std::string::npos;) text.replace(at, 2, path);
+    return text.substr(0, 80);  // the console has no column beyond the 80th
+}
+
+class FailureTable : public ConfigErrors, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FailureTable, ShowsTheMessageAndEndsWithCode1) {
+    const FailureCase& c = GetParam();
+    if (c.file_present) write_file(folder / "vkedit.VK", c.file);
+    RunResult r = run({"lesson"});
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    ASSERT_EQ(screen.size(), 2 + c.message.size()) << r.out;
+    EXPECT_EQ(screen[0], "VELKOR Telquin  Tutorial Editor 5.00");
+    EXPECT_TRUE(screen[1].starts_with("Updated ")) << screen[1];
+    for (std::size_t i = 0; i < c.message.size(); ++i) {
+        std::string row = with_path(c.message[i], config_path());
+        EXPECT_EQ(screen[2 + i], row.substr(0, row.find_last_not_of(' ') + 1));
+    }
+    expect_nothing_touched();
+}
+
+const std::string pad40(40, ' ');
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, FailureTable,
+    ::testing::Values(
+        FailureCase{"file_missing", false, "", {"config file '%P' not found"}},
+        FailureCase{"file_empty", true, "", {"error reading config file '%P'"}},
+        FailureCase{"ctrl_z_first", true, "\x1A" + config_with(-1, ""), {"error reading config file '%P'"}},
+        FailureCase{"no_opening_quote",
+                    true,
+                    config_with(2, "/bin/sh"),
+                    {"Error in '%P': missing \" near '" + std::string(43, ' ') + "/bin/sh'"}},
+        FailureCase{"line_end_in_quoted_value",
+                    true,
+                    config_with(22, "\"$p$g"),
+                    {"Error in '%P': missing \" near '" + std::string(45, ' ') + "\"$p$g'"}},
+        FailureCase{"use_bios_neither_yes_nor_no",
+                    true,
+                    config_with(21, "\"MAYBE\""),
+                    {"Error in '%P': error in use BIOS parameter"}},
+        FailureCase{"unknown_shift",
+                    true,
+                    config_with(23, "\"CQ\""),
+                    {"Type <Ctrl-", "Error in '%P': unknown shift: Q"}},
+        FailureCase{"too_few_parameters",
+                    true,
+                    config_with(-1, "").substr(0, config_with(-1, "").size() - 3),
+                    {"Type <Ctrl-Alt> for local commands", "Error in '%P': not enough parameters: only 25 (required 26)"}},
+        FailureCase{"shell_too_long",
+                    true,
+                    config_with(2, "\"/" + std::string(80, 's') + "\""),
+                    {"Error in '%P': shell program too long (max 79)"}}),
+    [](const ::testing::TestParamInfo<FailureCase>& tested) { return std::string(tested.param.name); });
+
+TEST_F(ConfigErrors, TwoArgumentsShowTheUsage) {
+    write_file(folder / "vkedit.VK", config_with(-1, ""));
+    RunResult r = run({"lesson", "other"});
+    EXPECT_EQ(r.exit_code, 1);
+    ASSERT_EQ(screen.size(), 3u) << r.out;
+    EXPECT_EQ(screen[2], "usage: vkedit [<tutorial file name>]");
+    expect_nothing_touched();
+}
+
+TEST_F(ConfigErrors, ProgramFolderTooLongIsRefused) {
+    place_program_in(folder / std::string(66, 'p'));
+    write_file(config_path(), config_with(-1, ""));
+    RunResult r = run({"lesson"});
+    EXPECT_EQ(r.exit_code, 1);
+    ASSERT_EQ(screen.size(), 3u) << r.out;
+    EXPECT_EQ(screen[2], "vkedit's folder path is too long (over 65 characters)");
+    expect_nothing_touched();
+}
+
+TEST_F(ConfigErrors, TutorialFolderTooLongIsRefused) {
+    write_file(folder / "vkedit.VK", config_with(-1, ""));
+    RunResult r = run({"/" + std::string(70, 'w') + "/lesson"});
+    EXPECT_EQ(r.exit_code, 1);
+    ASSERT_EQ(screen.size(), 3u) << r.out;
+    EXPECT_TRUE(screen[2].starts_with("tutorial file name too long: /www")) << screen[2];
+    expect_nothing_touched();
+}
+
+// The configuration that ships with the program reads without a fault: the start-up goes
+// on to ask for a tutorial, which Esc declines.
+TEST_F(ConfigErrors, ShippedConfigurationWorksOutOfTheBox) {
+    fs::copy_file(bin_path("vkedit.VK"), folder / "vkedit.VK");
+    write_file(script_folder / "script", "key Esc\n");
+    RunResult r = run({});
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    ASSERT_GE(screen.size(), 3u) << r.out;
+    EXPECT_EQ(screen[2], "Type <Ctrl-Alt> for local commands");
+    for (const std::string& row : screen) EXPECT_EQ(row.find("Error"), std::string::npos) << row;
+    expect_nothing_touched();
+}
+
+}  // namespace
+}  // namespace vk::test
