@@ -32,7 +32,9 @@ bool has_extension(std::string_view name) {
 
 // The name as written, then with the extensions DOS tries for a bare program name.
 std::string first_executable(const std::string& path, bool try_extensions) {
-    if (is_executable_file(path)) return path;
+    // Whatever the case of the name, as DOS finds a file.
+    std::string as_written = host_path(path);
+    if (is_executable_file(as_written)) return as_written;
     if (try_extensions) {
         for (const char* ext : {".COM", ".EXE"}) {
             std::string resolved = host_path(path + ext);

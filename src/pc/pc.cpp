@@ -218,7 +218,8 @@ bool Pc::next_key(std::uint16_t& word, bool remove) {
         if (head == memory_.peek_word(bda::at(bda::kbd_tail))) return false;
         std::uint16_t w = memory_.peek_word(bda::at(head));
         std::uint8_t scan = high(w), ch = low(w);
-        bool extended_only = scan > 0x84 || (ch == 0xF0 && scan != 0);
+        // Scan E0h marks the grey Enter and / keys, which are translated below, not dropped.
+        bool extended_only = (scan > 0x84 && scan != 0xE0) || (ch == 0xF0 && scan != 0);
         if (extended_only || remove) {
             auto next = static_cast<std::uint16_t>(head + 2);
             if (next == memory_.peek_word(bda::at(bda::kbd_end))) next = memory_.peek_word(bda::at(bda::kbd_start));

@@ -1,0 +1,192 @@
+// DOS files on the real filesystem: binary and text mode, the pushed-back byte, positions,
+// the end of a written file at its write position, and DOS names (backslashes, case).
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "pc/dos_file.h"
+#include "support/files.h"
+
+namespace vk::pc {
+namespace {
+
+using test::read_file;
+using test::TempDir;
+using test::write_file;
+
+std::string read_all(DosFile& f) {
+    std::string s;
+    for (int c; (c = f.get()) >= 0;) s += static_cast<char>(c);
+    return s;
+}
+
+std::unique_ptr<DosFile> open_read(const std::string& name, DosFile::Kind kind = DosFile::Kind::binary) {
+    return DosFile::open(name, DosFile::Access::read, kind);
+}
+std::unique_ptr<DosFile> open_write(const std::string& name, DosFile::Kind kind = DosFile::Kind::binary) {
+    return DosFile::open(name, DosFile::Access::write, kind);
+}
+
+class DosFiles : public ::testing::Test {
+protected:
+    TempDir dir;
+};
+
+TEST_F(DosFiles, BinaryModeKeepsEveryByte) {
+    std::string content("a\r\nb\x1A" "c\0" "d", 8);
+    write_file(dir / "f.bin", content);
+    auto f = open_read(dir / "f.bin");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(read_all(*f), content);
+    EXPECT_EQ(f->get(), -1);
+    EXPECT_EQ(f->tell(), 8);
+}
+
+TEST_F(DosFiles, TextModeReadDropsCarriageReturnsAndEndsAtCtrlZ) {
+    write_file(dir / "f.txt", "one\r\ntwo\r\r\n\x1A" "after");
+    auto f = open_read(dir / "f.txt", DosFile::Kind::text);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(read_all(*f), "one\ntwo\n");
+    EXPECT_EQ(f->get(), -1);  // and stays at the end
+}
+
+TEST_F(DosFiles, TextModeWriteGivesCrLfForLf) {
+    auto f = open_write(dir / "f.txt", DosFile::Kind::text);
+    ASSERT_TRUE(f);
+    for (char c : std::string("a\nb\n")) f->put(static_cast<std::uint8_t>(c));
+    EXPECT_TRUE(f->close());
+    EXPECT_EQ(read_file(dir / "f.txt"), "a\r\nb\r\n");
+}
+
+TEST_F(DosFiles, OnePushedBackByteComesFirstAndCountsInThePosition) {
+    write_file(dir / "f", "xyz");
+    auto f = open_read(dir / "f");
+    EXPECT_EQ(f->get(), 'x');
+    EXPECT_EQ(f->tell(), 1);
+    f->unget('x');
+    EXPECT_EQ(f->tell(), 0);
+    EXPECT_EQ(f->get(), 'x');
+    EXPECT_EQ(f->get(), 'y');
+    f->unget('Q');  // any byte may go back
+    EXPECT_EQ(f->get(), 'Q');
+    EXPECT_EQ(f->get(), 'z');
+    EXPECT_EQ(f->get(), -1);
+}
+
+TEST_F(DosFiles, SeekToAnyPositionAndNotBeforeTheStart) {
+    std::string content(200000, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7);
+    write_file(dir / "big", content);
+    auto f = open_read(dir / "big");
+    for (std::int32_t pos : {150000, 3, 65535, 65536, 199999, 0}) {
+        ASSERT_TRUE(f->seek(pos));
+        EXPECT_EQ(f->tell(), pos);
+        EXPECT_EQ(f->get(), static_cast<std::uint8_t>(content[static_cast<std::size_t>(pos)])) << pos;
+    }
+    EXPECT_FALSE(f->seek(-1));
+    ASSERT_TRUE(f->seek(200000));
+    EXPECT_EQ(f->get(), -1);
+}
+
+TEST_F(DosFiles, AWrittenFileEndsAtItsWritePositionWhenClosed) {
+    struct Case {
+        std::size_t written;
+        std::int32_t back_to;
+        std::size_t expected_length;
+    };
+    // Within the buffer, and back across a buffer that has already gone to disk.
+    const Case cases[] = {{10, 4, 5}, {100000, 10, 11}, {70000, 65536, 65537}, {5, 5, 6}};
+    for (const auto& c : cases) {
+        auto f = open_write(dir / "w");
+        for (std::size_t i = 0; i < c.written; ++i) f->put(static_cast<std::uint8_t>('a' + i % 26));
+        EXPECT_EQ(f->tell(), static_cast<std::int32_t>(c.written));
+        ASSERT_TRUE(f->seek(c.back_to));
+        f->put('X');
+        EXPECT_TRUE(f->close());
+        std::string got = read_file(dir / "w");
+        ASSERT_EQ(got.size(), c.expected_length) << c.written << " back to " << c.back_to;
+        EXPECT_EQ(got.back(), 'X');
+        EXPECT_EQ(got[0], 'a');
+    }
+}
+
+TEST_F(DosFiles, OpeningForWritingCutsAnExistingFile) {
+    write_file(dir / "w", "old contents");
+    auto f = open_write(dir / "w");
+    f->put('n');
+    EXPECT_TRUE(f->close());
+    EXPECT_EQ(read_file(dir / "w"), "n");
+}
+
+TEST_F(DosFiles, AFailedWriteMakesTheCloseFail) {
+    auto f = open_write("/dev/full");
+    ASSERT_TRUE(f);
+    for (int i = 0; i < 100; ++i) f->put('x');
+    EXPECT_FALSE(f->close());
+}
+
+TEST_F(DosFiles, MissingFilesAndFoldersDoNotOpen) {
+    EXPECT_FALSE(open_read(dir / "missing"));
+    EXPECT_FALSE(open_write(dir / "no-such-folder/f"));
+    EXPECT_FALSE(open_read(dir.path()));  // a folder is not a file
+}
+
+TEST_F(DosFiles, RenameFailsWhenTheTargetExists) {
+    write_file(dir / "a", "A");
+    write_file(dir / "b", "B");
+    EXPECT_FALSE(dos_rename(dir / "a", dir / "b"));
+    EXPECT_EQ(read_file(dir / "a"), "A");
+    EXPECT_EQ(read_file(dir / "b"), "B");
+    EXPECT_TRUE(dos_rename(dir / "a", dir / "c"));
+    EXPECT_FALSE(test::file_exists(dir / "a"));
+    EXPECT_EQ(read_file(dir / "c"), "A");
+    EXPECT_FALSE(dos_rename(dir / "a", dir / "d"));  // the source is gone
+}
+
+TEST_F(DosFiles, DeletingAMissingFileFailsAndChangesNothing) {
+    write_file(dir / "keep", "K");
+    EXPECT_FALSE(dos_delete(dir / "missing"));
+    EXPECT_EQ(read_file(dir / "keep"), "K");
+    EXPECT_TRUE(dos_delete(dir / "keep"));
+    EXPECT_FALSE(test::file_exists(dir / "keep"));
+}
+
+TEST_F(DosFiles, BackslashesSeparateAndCaseDoesNotMatter) {
+    ::mkdir((dir / "Lessons").c_str(), 0755);
+    write_file(dir / "Lessons/Intro.TUT", "tutorial");
+    struct Case {
+        std::string dos_name;
+    };
+    const Case cases[] = {
+        {dir.path() + "\\Lessons\\Intro.TUT"},
+        {dir.path() + "\\LESSONS\\INTRO.TUT"},
+        {dir.path() + "/lessons/intro.tut"},
+        {"C:" + dir.path() + "\\lessons\\Intro.tut"},  // a drive letter names no place here
+    };
+    for (const auto& c : cases) {
+        auto f = open_read(c.dos_name);
+        ASSERT_TRUE(f) << c.dos_name;
+        EXPECT_EQ(read_all(*f), "tutorial");
+        EXPECT_TRUE(dos_file_exists(c.dos_name));
+        EXPECT_EQ(host_path(c.dos_name), dir / "Lessons/Intro.TUT");
+    }
+}
+
+TEST_F(DosFiles, ANewFileGoesIntoTheExistingFolderWhateverItsCase) {
+    ::mkdir((dir / "Lessons").c_str(), 0755);
+    auto f = open_write(dir.path() + "\\LESSONS\\intro.$$$");
+    ASSERT_TRUE(f);
+    f->put('1');
+    EXPECT_TRUE(f->close());
+    EXPECT_EQ(read_file(dir / "Lessons/intro.$$$"), "1");
+    // Rename and delete resolve names the same way.
+    EXPECT_TRUE(dos_rename(dir.path() + "\\lessons\\INTRO.$$$", dir.path() + "\\LESSONS\\intro.tut"));
+    EXPECT_EQ(read_file(dir / "Lessons/intro.tut"), "1");
+    EXPECT_TRUE(dos_delete(dir.path() + "\\LESSONS\\INTRO.TUT"));
+    EXPECT_FALSE(test::file_exists(dir / "Lessons/intro.tut"));
+}
+
+}  // namespace
+}  // namespace vk::pc
