@@ -1,5 +1,7 @@
 #include "config/configuration.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -8,8 +10,6 @@
 #include <cstring>
 #include <list>
 #include <memory>
-
-#include <strings.h>
 
 #include "pc/dos_file.h"
 #include "pc/dos_process.h"
@@ -33,7 +33,9 @@ std::list<std::string>& duplicates() {
     return store;
 }
 
-[[noreturn]] void end_program() { throw pc::ProgramExit{1}; }
+[[noreturn]] void end_program() {
+    throw pc::ProgramExit{1};
+}
 
 // Prints the prefix and the message proper, then ends the program.
 [[noreturn]] __attribute__((format(printf, 1, 2))) void config_error(const char* format, ...) {
@@ -90,7 +92,8 @@ const char* parse_escape(std::string& out, const char* p) {
         case 'D': {
             ++p;
             std::uint16_t ms = 0;
-            for (; *p >= '0' && *p <= '9'; ++p) ms = static_cast<std::uint16_t>(ms * 10 + (*p - '0'));
+            for (; *p >= '0' && *p <= '9'; ++p)
+                ms = static_cast<std::uint16_t>(ms * 10 + (*p - '0'));
             if (*p == '.') ++p;
             out += static_cast<char>(253);
             out += static_cast<char>(milliseconds_to_ticks(ms) & 0xFF);
@@ -112,7 +115,9 @@ const char* parse_escape(std::string& out, const char* p) {
     }
 }
 
-std::string c_text(const std::string& value) { return std::string(value.c_str()); }
+std::string c_text(const std::string& value) {
+    return std::string(value.c_str());
+}
 
 // ---- The nine parameters ------------------------------------------------------------
 
@@ -172,7 +177,8 @@ const char* read_prompt(const char* p) {
     std::string value;
     p = parse_quoted(value, p);
     std::string entry = expand_prompt(c_text(value));
-    if (entry.size() > quoted_value_capacity) config_error("prompt too long after expansion (max 127)\r\n");
+    if (entry.size() > quoted_value_capacity)
+        config_error("prompt too long after expansion (max 127)\r\n");
     config.prompt_setting = duplicate_string(entry.c_str());
     return p;
 }
@@ -222,18 +228,32 @@ const char* read_hotkey(const char* p) {
 // Handles parameter line n, whose value begins at p; gives where the scan goes on.
 const char* read_parameter(int n, const char* p) {
     switch (n) {
-        case 2: return read_shell_program(p);
-        case 3: config.text_colour = parse_colour(p); break;
-        case 4: config.box_colour = parse_colour(p); break;
-        case 5: config.field_colour = parse_colour(p); break;
-        case 9: config.beep_frequency = static_cast<std::uint16_t>(parse_number(p)); break;
-        case 10:
-            config.beep_duration = static_cast<std::uint16_t>(milliseconds_to_ticks(parse_number(p)));
+        case 2:
+            return read_shell_program(p);
+        case 3:
+            config.text_colour = parse_colour(p);
             break;
-        case 21: return read_use_bios(p);
-        case 22: return read_prompt(p);
-        case 23: return read_hotkey(p);
-        default: break;
+        case 4:
+            config.box_colour = parse_colour(p);
+            break;
+        case 5:
+            config.field_colour = parse_colour(p);
+            break;
+        case 9:
+            config.beep_frequency = static_cast<std::uint16_t>(parse_number(p));
+            break;
+        case 10:
+            config.beep_duration =
+                static_cast<std::uint16_t>(milliseconds_to_ticks(parse_number(p)));
+            break;
+        case 21:
+            return read_use_bios(p);
+        case 22:
+            return read_prompt(p);
+        case 23:
+            return read_hotkey(p);
+        default:
+            break;
     }
     return p + 1;
 }
@@ -242,7 +262,8 @@ const char* read_parameter(int n, const char* p) {
 // a Ctrl-Z (or a NUL) ends the text. The result is NUL-ended.
 std::string read_config_text() {
     std::string shown = shorten_middle(config.config_path, config_path_shown);
-    auto file = pc::DosFile::open(config.config_path, pc::DosFile::Access::read, pc::DosFile::Kind::binary);
+    auto file =
+        pc::DosFile::open(config.config_path, pc::DosFile::Access::read, pc::DosFile::Kind::binary);
     if (!file) {
         console_printf("config file '%s' not found\r\n", shown.c_str());
         end_program();

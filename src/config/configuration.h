@@ -9,11 +9,11 @@
 
 namespace vk {
 
-inline constexpr std::size_t config_read_limit = 8192;        // bytes of the file ever read
-inline constexpr int config_parameter_count = 26;             // parameter lines required
-inline constexpr std::size_t shell_program_capacity = 79;     // characters
-inline constexpr std::size_t quoted_value_capacity = 127;     // parameters 21, 23, "PROMPT=..."
-inline constexpr std::size_t config_path_shown = 49;          // longest path a message shows
+inline constexpr std::size_t config_read_limit = 8192;     // bytes of the file ever read
+inline constexpr int config_parameter_count = 26;          // parameter lines required
+inline constexpr std::size_t shell_program_capacity = 79;  // characters
+inline constexpr std::size_t quoted_value_capacity = 127;  // parameters 21, 23, "PROMPT=..."
+inline constexpr std::size_t config_path_shown = 49;       // longest path a message shows
 
 struct Configuration {
     std::uint8_t text_colour = 7;
@@ -22,10 +22,10 @@ struct Configuration {
     std::uint16_t beep_frequency = 0;  // Hz
     std::uint16_t beep_duration = 0;   // ticks
     std::uint8_t use_bios_keyboard = 1;
-    std::uint8_t hotkey_mask = 0;      // 8 Alt, 4 Ctrl, 2 left Shift, 1 right Shift
-    std::string shell_program;         // at most 79 characters
+    std::uint8_t hotkey_mask = 0;          // 8 Alt, 4 Ctrl, 2 left Shift, 1 right Shift
+    std::string shell_program;             // at most 79 characters
     const char* prompt_setting = nullptr;  // "PROMPT=..." or absent
-    std::string config_path;           // at most 79 characters each
+    std::string config_path;               // at most 79 characters each
     std::string help_path;
 };
 extern Configuration config;

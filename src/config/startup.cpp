@@ -24,9 +24,13 @@ constexpr const char* tutorial_extension = ".tut";
 constexpr const char* help_extension = ".HLP";
 constexpr const char* config_extension = ".VK";
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
+bool is_separator(char c) {
+    return c == '\\' || c == '/';
+}
 
-[[noreturn]] void end_program() { throw pc::ProgramExit{1}; }
+[[noreturn]] void end_program() {
+    throw pc::ProgramExit{1};
+}
 
 void show_banner() {
     console_printf("\r\nVELKOR Telquin  ");
@@ -68,7 +72,8 @@ BuildMoment build_moment(long long seconds_since_1970) {
     long long z = days + 719468;
     long long era = (z >= 0 ? z : z - 146096) / 146097;
     long long day_of_era = z - era * 146097;
-    long long year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+    long long year_of_era =
+        (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
     long long day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
     long long shifted_month = (5 * day_of_year + 2) / 153;  // 0 = March
     long long day = day_of_year - (153 * shifted_month + 2) / 5 + 1;
@@ -78,8 +83,9 @@ BuildMoment build_moment(long long seconds_since_1970) {
     BuildMoment moment{};
     std::snprintf(moment.date, sizeof moment.date, "%s %02d %04d", month_names[month - 1],
                   static_cast<int>(day), static_cast<int>(year % 10000));
-    std::snprintf(moment.time, sizeof moment.time, "%02d:%02d:%02d", static_cast<int>(seconds / 3600),
-                  static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+    std::snprintf(moment.time, sizeof moment.time, "%02d:%02d:%02d",
+                  static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
+                  static_cast<int>(seconds % 60));
     return moment;
 }
 

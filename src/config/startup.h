@@ -15,7 +15,8 @@ inline constexpr std::size_t name_capacity = 8;
 inline constexpr std::size_t extension_capacity = 4;
 inline constexpr std::size_t path_looked_at = 80;
 inline constexpr std::size_t file_name_capacity = 79;
-static_assert(drive_capacity + directory_capacity + name_capacity + extension_capacity <= file_name_capacity,
+static_assert(drive_capacity + directory_capacity + name_capacity + extension_capacity <=
+                  file_name_capacity,
               "a merged path always fits a file name");
 
 struct PathParts {

@@ -20,7 +20,8 @@ std::string case_name(const ::testing::TestParamInfo<Case>& tested) {
 }
 
 std::string not_enough(int n) {
-    return "Error in 'vkedit.VK': not enough parameters: only " + std::to_string(n) + " (required 26)";
+    return "Error in 'vkedit.VK': not enough parameters: only " + std::to_string(n) +
+           " (required 26)";
 }
 
 // ---- Which lines count -----------------------------------------------------------------
@@ -53,7 +54,7 @@ std::string without_title() {
     return text;
 }
 
-class ConfigScan : public ConfigTest, public ::testing::WithParamInterface<ScanCase> {};
+class ConfigScan : public ::testing::WithParamInterface<ScanCase>, public ConfigTest {};
 
 TEST_P(ConfigScan, CountsParameterLines) {
     const ScanCase& c = GetParam();
@@ -70,17 +71,20 @@ TEST_P(ConfigScan, CountsParameterLines) {
 INSTANTIATE_TEST_SUITE_P(
     Files, ConfigScan,
     ::testing::Values(
-        ScanCase{"standard", standard_config(), ""},
-        ScanCase{"crlf", standard_config("\r\n"), ""},
-        ScanCase{"no_line_end_at_the_end", standard_config().substr(0, standard_config().size() - 1), ""},
+        ScanCase{"standard", standard_config(), ""}, ScanCase{"crlf", standard_config("\r\n"), ""},
+        ScanCase{"no_line_end_at_the_end",
+                 standard_config().substr(0, standard_config().size() - 1), ""},
         ScanCase{"title_only", "vkedit configuration\n", not_enough(0)},
         ScanCase{"title_without_line_end", "vkedit configuration", not_enough(0)},
         ScanCase{"parameters_from_line_1", without_title(), not_enough(25)},
         ScanCase{"a_27th_line_is_ignored", standard_config() + "\"unterminated\n", ""},
         ScanCase{"skipped_lines_anywhere", standard_with_remarks(), ""},
-        ScanCase{"ctrl_z_ends_the_text", first_lines(24, "\x1A") + "\"CA\"\n0\n0\n", not_enough(24)},
-        ScanCase{"nul_ends_the_text", first_lines(20, std::string(1, '\0')) + standard_config(), not_enough(20)},
-        ScanCase{"ctrl_z_first", "\x1A" + standard_config(), "error reading config file 'vkedit.VK'"},
+        ScanCase{"ctrl_z_ends_the_text", first_lines(24, "\x1A") + "\"CA\"\n0\n0\n",
+                 not_enough(24)},
+        ScanCase{"nul_ends_the_text", first_lines(20, std::string(1, '\0')) + standard_config(),
+                 not_enough(20)},
+        ScanCase{"ctrl_z_first", "\x1A" + standard_config(),
+                 "error reading config file 'vkedit.VK'"},
         ScanCase{"empty_file", "", "error reading config file 'vkedit.VK'"},
         ScanCase{"carriage_returns_only", "\r\r\r", "error reading config file 'vkedit.VK'"}),
     case_name<ScanCase>);
@@ -169,7 +173,7 @@ struct ColourCase {
     std::uint8_t monochrome;
 };
 
-class ColourValue : public ConfigTest, public ::testing::WithParamInterface<ColourCase> {};
+class ColourValue : public ::testing::WithParamInterface<ColourCase>, public ConfigTest {};
 
 TEST_P(ColourValue, GivesTheAttribute) {
     const ColourCase& c = GetParam();
@@ -183,14 +187,15 @@ TEST_P(ColourValue, GivesTheAttribute) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, ColourValue,
-                         ::testing::Values(ColourCase{"1F/70", 0x1F, 0x70},   //
-                                           ColourCase{"1F", 0x1F, 0x1F},      //
-                                           ColourCase{"1f/0a", 0x1F, 0x0A},   //
-                                           ColourCase{"7 blank", 0x6F, 0x6F},  // the blank counts as -1
-                                           ColourCase{"7", 0x6F, 0x6F},        // so does the line end
-                                           ColourCase{"1F/7", 0x1F, 0x6F},     //
-                                           ColourCase{"1F-70", 0x1F, 0x1F},    //
-                                           ColourCase{"zz", 0xEF, 0xEF}));     // -16 - 1, modulo 256
+                         ::testing::Values(ColourCase{"1F/70", 0x1F, 0x70},  //
+                                           ColourCase{"1F", 0x1F, 0x1F},     //
+                                           ColourCase{"1f/0a", 0x1F, 0x0A},  //
+                                           ColourCase{"7 blank", 0x6F,
+                                                      0x6F},             // the blank counts as -1
+                                           ColourCase{"7", 0x6F, 0x6F},  // so does the line end
+                                           ColourCase{"1F/7", 0x1F, 0x6F},   //
+                                           ColourCase{"1F-70", 0x1F, 0x1F},  //
+                                           ColourCase{"zz", 0xEF, 0xEF}));   // -16 - 1, modulo 256
 
 TEST_F(ConfigTest, ColoursFillTheirThreeFields) {
     auto v = standard_values();
@@ -211,7 +216,7 @@ struct NumberCase {
     std::uint16_t ticks;      // as parameter 10
 };
 
-class NumberValue : public ConfigTest, public ::testing::WithParamInterface<NumberCase> {};
+class NumberValue : public ::testing::WithParamInterface<NumberCase>, public ConfigTest {};
 
 TEST_P(NumberValue, GivesFrequencyAndDuration) {
     const NumberCase& c = GetParam();
@@ -224,17 +229,18 @@ TEST_P(NumberValue, GivesFrequencyAndDuration) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, NumberValue,
-                         ::testing::Values(NumberCase{"0", 0, 0},            //
-                                           NumberCase{"27", 27, 0},          //
-                                           NumberCase{"28", 28, 1},          //
-                                           NumberCase{"500", 500, 9},        //
-                                           NumberCase{"1000", 1000, 18},     //
-                                           NumberCase{"+1000", 1000, 18},    //
-                                           NumberCase{"1000ms", 1000, 18},   //
-                                           NumberCase{"-28", 65508, 0},      // cut towards zero
+                         ::testing::Values(NumberCase{"0", 0, 0},           //
+                                           NumberCase{"27", 27, 0},         //
+                                           NumberCase{"28", 28, 1},         //
+                                           NumberCase{"500", 500, 9},       //
+                                           NumberCase{"1000", 1000, 18},    //
+                                           NumberCase{"+1000", 1000, 18},   //
+                                           NumberCase{"1000ms", 1000, 18},  //
+                                           NumberCase{"-28", 65508, 0},     // cut towards zero
                                            NumberCase{"-1000", 64536, 65519},
-                                           NumberCase{"66416", 880, 1209},   // 16 bits of the frequency
-                                           NumberCase{"beep", 0, 0},         //
+                                           NumberCase{"66416", 880,
+                                                      1209},          // 16 bits of the frequency
+                                           NumberCase{"beep", 0, 0},  //
                                            NumberCase{"-", 0, 0}));
 
 // ---- Quoted texts and their escapes -------------------------------------------------------
@@ -246,7 +252,7 @@ struct QuotedCase {
     std::size_t consumed;  // characters up to where the scan goes on
 };
 
-class QuotedValue : public ConfigTest, public ::testing::WithParamInterface<QuotedCase> {};
+class QuotedValue : public ::testing::WithParamInterface<QuotedCase>, public ConfigTest {};
 
 TEST_P(QuotedValue, ResolvesEscapes) {
     const QuotedCase& c = GetParam();
@@ -257,26 +263,24 @@ TEST_P(QuotedValue, ResolvesEscapes) {
     EXPECT_EQ(static_cast<std::size_t>(next - text), c.consumed);
 }
 
-std::string b(std::initializer_list<int> values) { return bytes(values); }
+std::string b(std::initializer_list<int> values) {
+    return bytes(values);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Escapes, QuotedValue,
     ::testing::Values(
-        QuotedCase{"plain", "\"abc\" remark", "abc", 5},
-        QuotedCase{"empty", "\"\"", "", 2},
-        QuotedCase{"cr_lf", "\"a\\r\\nb\"", "a\r\nb", 8},
-        QuotedCase{"b", "\"\\B\"", b({252}), 4},
+        QuotedCase{"plain", "\"abc\" remark", "abc", 5}, QuotedCase{"empty", "\"\"", "", 2},
+        QuotedCase{"cr_lf", "\"a\\r\\nb\"", "a\r\nb", 8}, QuotedCase{"b", "\"\\B\"", b({252}), 4},
         QuotedCase{"d_1000", "\"\\D1000\"", b({253, 18}), 8},
         QuotedCase{"d_500_dot_5", "\"\\D500.5\"", b({253, 9, '5'}), 9},
         QuotedCase{"d_14039", "\"\\D14039\"", b({253, 0}), 9},
         QuotedCase{"d_no_digits", "\"\\Dx\"", b({253, 0, 'x'}), 5},
         QuotedCase{"d_digits_wrap_16_bits", "\"\\D66536\"", b({253, 18}), 9},
-        QuotedCase{"hex_41", "\"\\0x41\"", "A", 7},
-        QuotedCase{"hex_1b", "\"\\0x1b\"", b({27}), 7},
+        QuotedCase{"hex_41", "\"\\0x41\"", "A", 7}, QuotedCase{"hex_1b", "\"\\0x1b\"", b({27}), 7},
         QuotedCase{"hex_takes_two_only", "\"\\0x414\"", "A4", 8},
         QuotedCase{"hex_bad_digit", "\"\\0x4g\"", b({0x3F}), 7},  // 64 - 1
-        QuotedCase{"zero_alone", "\"\\0\"", "0", 4},
-        QuotedCase{"backslash", "\"\\\\\"", "\\", 4},
+        QuotedCase{"zero_alone", "\"\\0\"", "0", 4}, QuotedCase{"backslash", "\"\\\\\"", "\\", 4},
         QuotedCase{"quote", "\"say \\\"hi\\\"\"", "say \"hi\"", 12},
         QuotedCase{"other_letter", "\"\\q\\d\"", "qd", 6},
         QuotedCase{"continued_line", "\"ab\\\ncd\"", "ab\ncd", 8},
@@ -295,17 +299,20 @@ TEST_F(ConfigTest, QuotedValueWithoutQuoteIsRefused) {
     } catch (const vk::pc::ProgramExit& exit) {
         EXPECT_EQ(exit.code, 1);
     }
-    EXPECT_EQ(row_25_in_full(), "Error in 'vkedit.VK': missing \" near '" + std::string(40, ' ') + "YES remark'");
+    EXPECT_EQ(row_25_in_full(),
+              "Error in 'vkedit.VK': missing \" near '" + std::string(40, ' ') + "YES remark'");
 }
 
 TEST_F(ConfigTest, LineEndInsideQuotedValueIsRefused) {
     EXPECT_EQ(read_config(config_with(22, "\"$p$g remark")), 1);
-    EXPECT_EQ(row_25_in_full(), "Error in 'vkedit.VK': missing \" near '" + std::string(38, ' ') + "\"$p$g remark'");
+    EXPECT_EQ(row_25_in_full(),
+              "Error in 'vkedit.VK': missing \" near '" + std::string(38, ' ') + "\"$p$g remark'");
 }
 
 TEST_F(ConfigTest, MissingQuoteShowsAtMost50Characters) {
     EXPECT_EQ(read_config(config_with(2, "/bin/sh" + std::string(60, '-') + "END")), 1);
-    EXPECT_EQ(row_25_in_full(), "Error in 'vkedit.VK': missing \" near '/bin/sh" + std::string(43, '-') + "'");
+    EXPECT_EQ(row_25_in_full(),
+              "Error in 'vkedit.VK': missing \" near '/bin/sh" + std::string(43, '-') + "'");
 }
 
 // ---- Parameter 2: the shell -------------------------------------------------------------
@@ -317,7 +324,7 @@ struct ShellCase {
     const char* shell;
 };
 
-class ShellValue : public ConfigTest, public ::testing::WithParamInterface<ShellCase> {};
+class ShellValue : public ::testing::WithParamInterface<ShellCase>, public ConfigTest {};
 
 TEST_P(ShellValue, NamesAProgramOrAVariable) {
     const ShellCase& c = GetParam();
@@ -328,12 +335,13 @@ TEST_P(ShellValue, NamesAProgramOrAVariable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ShellValue,
-    ::testing::Values(ShellCase{"variable_set", "\"VKEDIT_TEST_SHELL\"", "/usr/bin/zsh", "/usr/bin/zsh"},
-                      ShellCase{"variable_unset", "\"VKEDIT_TEST_SHELL\"", nullptr, "VKEDIT_TEST_SHELL"},
-                      ShellCase{"variable_empty", "\"VKEDIT_TEST_SHELL\"", "", "VKEDIT_TEST_SHELL"},
-                      ShellCase{"case_matters", "\"vkedit_test_shell\"", "/usr/bin/zsh", "vkedit_test_shell"},
-                      ShellCase{"program_path", "\"/bin/sh\"", "/usr/bin/zsh", "/bin/sh"},
-                      ShellCase{"empty", "\"\"", "/usr/bin/zsh", ""}),
+    ::testing::Values(
+        ShellCase{"variable_set", "\"VKEDIT_TEST_SHELL\"", "/usr/bin/zsh", "/usr/bin/zsh"},
+        ShellCase{"variable_unset", "\"VKEDIT_TEST_SHELL\"", nullptr, "VKEDIT_TEST_SHELL"},
+        ShellCase{"variable_empty", "\"VKEDIT_TEST_SHELL\"", "", "VKEDIT_TEST_SHELL"},
+        ShellCase{"case_matters", "\"vkedit_test_shell\"", "/usr/bin/zsh", "vkedit_test_shell"},
+        ShellCase{"program_path", "\"/bin/sh\"", "/usr/bin/zsh", "/bin/sh"},
+        ShellCase{"empty", "\"\"", "/usr/bin/zsh", ""}),
     case_name<ShellCase>);
 
 TEST_F(ConfigTest, ShellOf79CharactersIsKept) {
@@ -350,7 +358,8 @@ TEST_F(ConfigTest, ShellOf80CharactersIsRefused) {
 TEST_F(ConfigTest, ShellVariableWithTooLongValueIsRefused) {
     ScopedEnv variable("VKEDIT_TEST_SHELL", ("/" + std::string(79, 's')).c_str());
     EXPECT_EQ(read_config(config_with(2, "\"VKEDIT_TEST_SHELL\"")), 1);
-    EXPECT_EQ(console_output(), "Error in 'vkedit.VK': shell program from VKEDIT_TEST_SHELL too long (max 79)");
+    EXPECT_EQ(console_output(),
+              "Error in 'vkedit.VK': shell program from VKEDIT_TEST_SHELL too long (max 79)");
 }
 
 // ---- Parameter 21: the keyboard mode ----------------------------------------------------
@@ -360,7 +369,7 @@ struct UseBiosCase {
     std::uint8_t use_bios;
 };
 
-class UseBiosValue : public ConfigTest, public ::testing::WithParamInterface<UseBiosCase> {};
+class UseBiosValue : public ::testing::WithParamInterface<UseBiosCase>, public ConfigTest {};
 
 TEST_P(UseBiosValue, SetsTheKeyboardMode) {
     ASSERT_FALSE(read_config(config_with(21, GetParam().value))) << console_output();
@@ -389,7 +398,8 @@ TEST_F(ConfigTest, OtherKeyboardModesAreRefused) {
 
 TEST_F(ConfigTest, UnquotedKeyboardModeIsAMissingQuote) {
     EXPECT_EQ(read_config(config_with(21, "YES")), 1);
-    EXPECT_EQ(row_25_in_full(), "Error in 'vkedit.VK': missing \" near '" + std::string(47, ' ') + "YES'");
+    EXPECT_EQ(row_25_in_full(),
+              "Error in 'vkedit.VK': missing \" near '" + std::string(47, ' ') + "YES'");
 }
 
 // ---- Parameter 22: the prompt -----------------------------------------------------------
@@ -401,12 +411,13 @@ struct PromptCase {
     const char* setting;
 };
 
-class PromptValue : public ConfigTest, public ::testing::WithParamInterface<PromptCase> {};
+class PromptValue : public ::testing::WithParamInterface<PromptCase>, public ConfigTest {};
 
 TEST_P(PromptValue, ExpandsTheTemplate) {
     const PromptCase& c = GetParam();
     ScopedEnv prompt("PROMPT", c.prompt);
-    ASSERT_FALSE(read_config(config_with(22, std::string("\"") + c.pattern + "\""))) << console_output();
+    ASSERT_FALSE(read_config(config_with(22, std::string("\"") + c.pattern + "\"")))
+        << console_output();
     ASSERT_NE(config.prompt_setting, nullptr);
     EXPECT_STREQ(config.prompt_setting, c.setting);
     EXPECT_EQ(std::getenv("PROMPT") ? std::string(std::getenv("PROMPT")) : "unset",
@@ -446,11 +457,12 @@ struct HotkeyCase {
     const char* line;
 };
 
-class HotkeyValue : public ConfigTest, public ::testing::WithParamInterface<HotkeyCase> {};
+class HotkeyValue : public ::testing::WithParamInterface<HotkeyCase>, public ConfigTest {};
 
 TEST_P(HotkeyValue, SetsTheMaskAndNamesTheKeys) {
     const HotkeyCase& c = GetParam();
-    ASSERT_FALSE(read_config(config_with(23, std::string("\"") + c.letters + "\""))) << console_output();
+    ASSERT_FALSE(read_config(config_with(23, std::string("\"") + c.letters + "\"")))
+        << console_output();
     EXPECT_EQ(config.hotkey_mask, c.mask);
     // The line, then an empty line; the cursor waits below both.
     EXPECT_EQ(pc.row(23), c.line);
@@ -465,7 +477,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HotkeyCase{"AA", 8, "Type <Alt-Alt> for local commands"},
                       HotkeyCase{"lr", 3, "Type <LeftShift-RightShift> for local commands"},
                       HotkeyCase{"R", 1, "Type <RightShift> for local commands"},
-                      HotkeyCase{"aclr", 15, "Type <Alt-Ctrl-LeftShift-RightShift> for local commands"}));
+                      HotkeyCase{"aclr", 15,
+                                 "Type <Alt-Ctrl-LeftShift-RightShift> for local commands"}));
 
 TEST_F(ConfigTest, UnknownShiftLetterIsRefused) {
     EXPECT_EQ(read_config(config_with(23, "\"Cx\"")), 1);
@@ -477,7 +490,8 @@ TEST_F(ConfigTest, UnknownShiftLetterIsRefused) {
 
 TEST_F(ConfigTest, UnquotedHotkeyIsAMissingQuote) {
     EXPECT_EQ(read_config(config_with(23, "CA")), 1);
-    EXPECT_EQ(row_25_in_full(), "Type <Error in 'vkedit.VK': missing \" near '" + std::string(48, ' ') + "CA'");
+    EXPECT_EQ(row_25_in_full(),
+              "Type <Error in 'vkedit.VK': missing \" near '" + std::string(48, ' ') + "CA'");
 }
 
 TEST_F(ConfigTest, HotkeyLongerThan127LettersIsRefused) {
@@ -489,7 +503,7 @@ TEST_F(ConfigTest, HotkeyLongerThan127LettersIsRefused) {
 // ---- Messages that name a long path ------------------------------------------------------
 
 class LongConfigPath : public ConfigTest {
-protected:
+  protected:
     LongConfigPath() {
         long_dir = dir / (std::string(40, 'd') + "/" + std::string(30, 'e'));
         std::filesystem::create_directories(long_dir);
@@ -522,7 +536,8 @@ TEST_F(LongConfigPath, ReadErrorMessageFits79Characters) {
     EXPECT_EQ(read_config_file(), 1);
     std::string line = console_output();
     EXPECT_LE(line.size(), 79u - 2u) << line;
-    EXPECT_TRUE(line.starts_with("error reading config file '" + config.config_path.substr(0, 20))) << line;
+    EXPECT_TRUE(line.starts_with("error reading config file '" + config.config_path.substr(0, 20)))
+        << line;
     EXPECT_TRUE(line.ends_with("eeeeee/vkedit.VK'")) << line;
 }
 

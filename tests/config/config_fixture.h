@@ -26,19 +26,19 @@ std::string config_with(int n, const std::string& line);
 
 // Sets an environment variable (or removes it) for the life of the object.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, const char* value);
     ~ScopedEnv();
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
-private:
+  private:
     std::string name_;
     std::optional<std::string> old_;
 };
 
 class ConfigTest : public ::testing::Test {
-protected:
+  protected:
     explicit ConfigTest(pc::PcOptions options = {});
     ~ConfigTest() override;
 
@@ -56,7 +56,7 @@ protected:
     TestPc pc;
     TempDir dir;
 
-private:
+  private:
     std::string old_cwd_;
 };
 

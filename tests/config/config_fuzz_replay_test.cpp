@@ -12,8 +12,8 @@ namespace vk::test {
 namespace {
 
 // Pieces that reach the reader's corners: escapes, quotes, line ends, the text's ends.
-const std::string pieces[] = {"\"",   "\\", "\\0x", "\\D",  "\\D99999.", "\n",  "\r\n",
-                              "\x1A", {'\0'}, " ",    "\t",   "%s",       "%%",  "/",
+const std::string pieces[] = {"\"",    "\\",   "\\0x", "\\D",         "\\D99999.",  "\n", "\r\n",
+                              "\x1A",  {'\0'}, " ",    "\t",          "%s",         "%%", "/",
                               "1F/70", "CA",   "YES",  "-2147483648", "99999999999"};
 
 std::string mutated(std::string text, std::mt19937& random) {
@@ -21,9 +21,16 @@ std::string mutated(std::string text, std::mt19937& random) {
     for (int n = edits(random); n > 0; --n) {
         std::size_t at = std::uniform_int_distribution<std::size_t>(0, text.size())(random);
         switch (random() % 4) {
-            case 0: text.insert(at, pieces[random() % std::size(pieces)]); break;
-            case 1: text.erase(at, random() % 8); break;
-            case 2: text.insert(at, std::string(random() % 200, static_cast<char>('A' + random() % 26))); break;
+            case 0:
+                text.insert(at, pieces[random() % std::size(pieces)]);
+                break;
+            case 1:
+                text.erase(at, random() % 8);
+                break;
+            case 2:
+                text.insert(at,
+                            std::string(random() % 200, static_cast<char>('A' + random() % 26)));
+                break;
             default:
                 if (at < text.size()) text[at] = static_cast<char>(random());
                 break;
@@ -46,7 +53,8 @@ TEST_F(ConfigFuzzReplay, RandomFilesNeverCrashTheReader) {
     const std::string path = dir / "fuzz.VK";
     for (int i = 0; i < 3000; ++i) {
         std::string text = i % 3 == 2 ? noise(random) : mutated(valid, random);
-        vk::fuzz::read_config_bytes(path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+        vk::fuzz::read_config_bytes(path, reinterpret_cast<const std::uint8_t*>(text.data()),
+                                    text.size());
         ASSERT_LE(config.shell_program.size(), shell_program_capacity) << i;
     }
 }

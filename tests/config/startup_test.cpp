@@ -1,5 +1,7 @@
 // Start-up: path parts, the names derived from the program's own path, the banner and the
 // order of the start-up steps.
+#include "config/startup.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,7 +12,6 @@
 #include "build_stamp.h"
 #include "config/config_fixture.h"
 #include "config/configuration.h"
-#include "config/startup.h"
 #include "pc/program_exit.h"
 #include "run/editor_state.h"
 #include "run/program_memory.h"
@@ -55,7 +56,8 @@ TEST_P(SplitPath, GivesPartsAndFlags) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, SplitPath,
-    ::testing::Values(SplitCase{"C:\\TUTOR\\VKEDIT.EXE", "C:", "\\TUTOR\\", "VKEDIT", ".EXE", "dpne"},
+    ::testing::Values(SplitCase{"C:\\TUTOR\\VKEDIT.EXE", "C:", "\\TUTOR\\", "VKEDIT", ".EXE",
+                                "dpne"},
                       SplitCase{"/home/a/bin/vkedit", "", "/home/a/bin/", "vkedit", "", "pn"},
                       SplitCase{"LESSON1", "", "", "LESSON1", "", "n"},
                       SplitCase{"B:LESSON1", "B:", "", "LESSON1", "", "dn"},
@@ -66,8 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"/a.b/lesson", "", "/a.b/", "lesson", "", "pn"},
                       SplitCase{"a/b\\c.d.e", "", "a/b\\", "c.d", ".e", "pne"},
                       SplitCase{".profile", "", "", "", ".pro", "e"},
-                      SplitCase{"1:x", "", "", "1:x", "", "n"},
-                      SplitCase{"", "", "", "", "", ""}));
+                      SplitCase{"1:x", "", "", "1:x", "", "n"}, SplitCase{"", "", "", "", "", ""}));
 
 TEST(SplitPathLimits, DirectoryLongerThan65IsCutAndReported) {
     std::string directory = "/" + std::string(64, 'd') + "/";  // 66 characters
@@ -98,14 +99,17 @@ struct MergeCase {
 
 class MergePath : public ::testing::TestWithParam<MergeCase> {};
 
-TEST_P(MergePath, JoinsParts) { EXPECT_EQ(merge_path(GetParam().parts), GetParam().path); }
+TEST_P(MergePath, JoinsParts) {
+    EXPECT_EQ(merge_path(GetParam().parts), GetParam().path);
+}
 
-INSTANTIATE_TEST_SUITE_P(Parts, MergePath,
-                         ::testing::Values(MergeCase{{"C:", "\\TUTOR\\", "VKEDIT", ".VK"}, "C:\\TUTOR\\VKEDIT.VK"},
-                                           MergeCase{{"C", "\\TUTOR", "VKEDIT", "VK"}, "C:\\TUTOR\\VKEDIT.VK"},
-                                           MergeCase{{"", "/home/a/bin/", "vkedit", ".HLP"}, "/home/a/bin/vkedit.HLP"},
-                                           MergeCase{{"", "", "LESSON1", "."}, "LESSON1."},
-                                           MergeCase{{"", "", "", ""}, ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Parts, MergePath,
+    ::testing::Values(MergeCase{{"C:", "\\TUTOR\\", "VKEDIT", ".VK"}, "C:\\TUTOR\\VKEDIT.VK"},
+                      MergeCase{{"C", "\\TUTOR", "VKEDIT", "VK"}, "C:\\TUTOR\\VKEDIT.VK"},
+                      MergeCase{{"", "/home/a/bin/", "vkedit", ".HLP"}, "/home/a/bin/vkedit.HLP"},
+                      MergeCase{{"", "", "LESSON1", "."}, "LESSON1."},
+                      MergeCase{{"", "", "", ""}, ""}));
 
 // ---- Names derived from the program's path -------------------------------------------------
 
@@ -176,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(Seconds, BuildMomentOf,
 // ---- load_configuration ----------------------------------------------------------------------
 
 class StartUp : public ConfigTest {
-protected:
+  protected:
     StartUp() { program = dir / "vkedit"; }
 
     std::optional<int> start(std::vector<std::string> arguments) {
@@ -205,7 +209,8 @@ TEST_F(StartUp, ShowsBannerThenReadsConfiguration) {
     EXPECT_EQ(pc.row(20), "");
     EXPECT_EQ(pc.row(21), "VELKOR Telquin  Tutorial Editor 5.00");
     EXPECT_EQ(pc.row(22), banner_date_line());
-    EXPECT_TRUE(std::regex_match(pc.row(22), std::regex("Updated [A-Z][a-z]{2} \\d\\d \\d{4} at \\d\\d:\\d\\d:\\d\\d")));
+    EXPECT_TRUE(std::regex_match(
+        pc.row(22), std::regex("Updated [A-Z][a-z]{2} \\d\\d \\d{4} at \\d\\d:\\d\\d:\\d\\d")));
     EXPECT_EQ(pc.row(23), "Type <Ctrl-Alt> for local commands");
     EXPECT_EQ(pc.cursor(), "1,25");
     EXPECT_EQ(editor.tutorial_name, "");
@@ -266,8 +271,8 @@ TEST_F(StartUp, TooLongTutorialFolderIsRefused) {
     write_file(dir / "vkedit.VK", standard_config());
     std::string argument = "/" + std::string(70, 'w') + "/lesson";
     ASSERT_EQ(start({argument}), 1);
-    EXPECT_EQ(console_lines().back(), "tutorial file name too long: /" + std::string(21, 'w') + "..." +
-                                          std::string(16, 'w') + "/lesson");
+    EXPECT_EQ(console_lines().back(), "tutorial file name too long: /" + std::string(21, 'w') +
+                                          "..." + std::string(16, 'w') + "/lesson");
     EXPECT_EQ(editor.tutorial_name, "");
 }
 
@@ -281,7 +286,7 @@ pc::PcOptions with_shadow_buffer() {
 }
 
 class StartUpWithShadowBuffer : public ConfigTest {
-protected:
+  protected:
     StartUpWithShadowBuffer() : ConfigTest(with_shadow_buffer()) {}
 };
 

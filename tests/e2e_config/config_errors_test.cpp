@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 // A folder with a short path, so that messages naming the configuration file keep it whole.
 class ShortFolder {
-public:
+  public:
     ShortFolder() {
         char name[] = "/tmp/vkXXXXXX";
         if (!::mkdtemp(name)) throw std::runtime_error("mkdtemp failed");
@@ -36,7 +36,7 @@ public:
     const std::string& path() const { return path_; }
     std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -62,7 +62,7 @@ std::vector<std::string> final_screen_text(const std::string& out) {
 }
 
 class ConfigErrors : public ::testing::Test {
-protected:
+  protected:
     ConfigErrors() {
         program_dir = folder.path();
         program = folder / "vkedit";
@@ -163,7 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"file_missing", false, "", {"config file '%P' not found"}},
         FailureCase{"file_empty", true, "", {"error reading config file '%P'"}},
-        FailureCase{"ctrl_z_first", true, "\x1A" + config_with(-1, ""), {"error reading config file '%P'"}},
+        FailureCase{
+            "ctrl_z_first", true, "\x1A" + config_with(-1, ""), {"error reading config file '%P'"}},
         FailureCase{"no_opening_quote",
                     true,
                     config_with(2, "/bin/sh"),
@@ -183,12 +184,15 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"too_few_parameters",
                     true,
                     config_with(-1, "").substr(0, config_with(-1, "").size() - 3),
-                    {"Type <Ctrl-Alt> for local commands", "Error in '%P': not enough parameters: only 25 (required 26)"}},
+                    {"Type <Ctrl-Alt> for local commands",
+                     "Error in '%P': not enough parameters: only 25 (required 26)"}},
         FailureCase{"shell_too_long",
                     true,
                     config_with(2, "\"/" + std::string(80, 's') + "\""),
                     {"Error in '%P': shell program too long (max 79)"}}),
-    [](const ::testing::TestParamInfo<FailureCase>& tested) { return std::string(tested.param.name); });
+    [](const ::testing::TestParamInfo<FailureCase>& tested) {
+        return std::string(tested.param.name);
+    });
 
 TEST_F(ConfigErrors, TwoArgumentsShowTheUsage) {
     write_file(folder / "vkedit.VK", config_with(-1, ""));

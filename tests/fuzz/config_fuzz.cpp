@@ -36,7 +36,8 @@ inline void read_config_bytes(const std::string& path, const std::uint8_t* data,
         if (exit.code != 1) std::abort();
     }
     if (config.shell_program.size() > shell_program_capacity) std::abort();
-    if (config.prompt_setting && std::strlen(config.prompt_setting) > quoted_value_capacity) std::abort();
+    if (config.prompt_setting && std::strlen(config.prompt_setting) > quoted_value_capacity)
+        std::abort();
 }
 
 }  // namespace vk::fuzz
