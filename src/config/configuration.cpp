@@ -10,6 +10,7 @@
 #include <cstring>
 #include <list>
 #include <memory>
+#include <new>
 
 #include "pc/dos_file.h"
 #include "pc/dos_process.h"
@@ -352,7 +353,12 @@ const char* parse_quoted(std::string& destination, const char* position) {
 }
 
 const char* duplicate_string(const char* text) {
-    duplicates().emplace_back(text);
+    try {
+        duplicates().emplace_back(text);
+    } catch (const std::bad_alloc&) {
+        console_printf("Velkor ERROR:  Out of memory\r\n");
+        end_program();
+    }
     return duplicates().back().c_str();
 }
 
