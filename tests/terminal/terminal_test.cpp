@@ -200,6 +200,19 @@ INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignals, ::testing::Values(
     SignalCase{SIGSEGV, "exit 139"}));
 // clang-format on
 
+TEST_F(Terminal, AStartUpErrorLeavesItsMessageAndNothingElse) {
+    pane->type(bin_path("vkedit") + " one two; echo \"exit\" \"$?\"");
+    pane->keys("Enter");
+    ASSERT_TRUE(pane->wait_for_text("\nexit 1\n$")) << pane->capture();
+    std::string screen = pane->capture();
+    EXPECT_NE(screen.find("\nusage: vkedit [<tutorial file name>]\nexit 1\n"), std::string::npos) << screen;
+    // The terminal's answers to the keyboard queries were read, not left for the shell.
+    std::this_thread::sleep_for(300ms);
+    screen = pane->capture();
+    EXPECT_EQ(screen.substr(screen.rfind('\n', screen.size() - 2) + 1), "$\n") << screen;
+    EXPECT_EQ(stty(), stty_before);
+}
+
 TEST_F(Terminal, ASmallPaneShowsANoticeUntilItGrows) {
     start_editor();
     pane->keys("n");

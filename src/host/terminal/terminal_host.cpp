@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/screen_text.h"
 #include "pc/bios_data.h"
 #include "pc/pc.h"
 #include "pc/program_exit.h"
@@ -17,6 +18,7 @@ namespace {
 constexpr std::int64_t ms = 1'000'000;
 constexpr std::int64_t esc_timeout_ns = 40 * ms;     // bytes of one sequence come together
 constexpr std::int64_t frame_interval_ns = 16 * ms;  // about 60 frames a second at most
+constexpr std::int64_t answer_timeout_ns = 500 * ms;  // a terminal that never answers CSI c
 constexpr std::uint64_t most_ticks_at_once = 0x1800B0;  // a day, after a long stop
 
 // KG_ bits of the Linux console's shift state.
@@ -36,6 +38,20 @@ std::uint16_t shift_bits_from_console(std::uint8_t kg) {
     if (kg & kg_alt) bits |= shift_bits::alt | shift_bits::left_alt;
     if (kg & kg_altgr) bits |= shift_bits::alt;
     return bits;
+}
+
+// The screen's rows as text, without the blank rows above and below.
+std::string trimmed_screen_text(const pc::Pc& pc) {
+    std::string text;
+    int first = 0, last = 0;
+    for (int row = 1; row <= 25; ++row) {
+        if (!screen_row_text(pc, row).empty()) {
+            if (!first) first = row;
+            last = row;
+        }
+    }
+    for (int row = first; first && row <= last; ++row) text += screen_row_text(pc, row) + "\n";
+    return text;
 }
 
 }  // namespace
@@ -60,11 +76,35 @@ TerminalHost::TerminalHost(std::unique_ptr<Tty> tty, TerminalOptions options)
       renderer_(options.depth),
       start_(tick_start_for(ns_since_local_midnight())),
       clock_(monotonic_ns(), start_.phase) {
-    tty_->take();
+    take_terminal();
     look_at_size();
 }
 
-TerminalHost::~TerminalHost() { tty_->give_back(); }
+TerminalHost::~TerminalHost() {
+    await_answers();
+    tty_->give_back();
+}
+
+void TerminalHost::take_terminal() {
+    tty_->take();
+    answers_pending_ = !tty_->linux_console();
+}
+
+// The terminal answers the keyboard queries a moment after they were sent; the answer must
+// not reach the shell or a child program as typed text.
+void TerminalHost::await_answers() {
+    std::int64_t end = monotonic_ns() + answer_timeout_ns;
+    while (answers_pending_) {
+        std::int64_t now = monotonic_ns();
+        if (now >= end) break;
+        pollfd p{tty_->fd(), POLLIN, 0};
+        ::poll(&p, 1, static_cast<int>((end - now + ms - 1) / ms));
+        std::vector<KeyEvent> events;
+        decoder_.feed(tty_->read_available(), events);
+        take_events(events);
+    }
+    answers_pending_ = false;
+}
 
 void TerminalHost::look_at_size() {
     int columns = 0, rows = 0;
@@ -103,6 +143,7 @@ void TerminalHost::take_events(const std::vector<KeyEvent>& events) {
                 kitty_ = true;
                 break;
             case KeyEvent::Kind::device_attributes:
+                answers_pending_ = false;
                 break;
         }
     }
@@ -206,13 +247,14 @@ void TerminalHost::speaker_changed(pc::Pc&, unsigned hz) {
 
 void TerminalHost::child_starting(pc::Pc& pc) {
     draw(pc, true);
+    await_answers();
     tty_->lend();
     set_child_running(true);
 }
 
 void TerminalHost::child_ended(pc::Pc& pc) {
     set_child_running(false);
-    tty_->take();
+    take_terminal();
     // What the child left on the terminal, and any shift keys it saw let go, are unknown.
     decoder_ = KeyDecoder{};
     decoder_shift_ = 0;
@@ -223,8 +265,14 @@ void TerminalHost::child_ended(pc::Pc& pc) {
     draw(pc, true);
 }
 
-void TerminalHost::program_ending(pc::Pc&, int) {
+// The alternate screen goes with the terminal's state. When the editor ends with an error
+// (a start-up message, an abort), its last screen is left as text on the normal screen, as
+// DOS would have left it in view.
+void TerminalHost::program_ending(pc::Pc& pc, int exit_code) {
+    draw(pc, true);
+    await_answers();
     tty_->give_back();
+    if (exit_code == 1) tty_->write_all(trimmed_screen_text(pc));
 }
 
 }  // namespace vk::host

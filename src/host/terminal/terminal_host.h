@@ -55,6 +55,8 @@ private:
     void update_shift_keys(pc::Pc& pc);
     void draw(pc::Pc& pc, bool now);
     void look_at_size();
+    void take_terminal();
+    void await_answers();
 
     std::unique_ptr<Tty> tty_;
     TerminalOptions options_;
@@ -71,7 +73,7 @@ private:
     std::int64_t last_frame_ns_ = 0;
     bool kitty_ = false;
     bool sounding_ = false;
-    bool given_back_ = false;
+    bool answers_pending_ = false;  // the device-attributes answer has not come yet
 };
 
 }  // namespace vk::host
