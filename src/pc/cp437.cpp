@@ -47,7 +47,9 @@ static_assert(glyphs.size() == 256);
 
 }  // namespace
 
-char32_t cp437_to_unicode(std::uint8_t byte) { return glyphs[byte]; }
+char32_t cp437_to_unicode(std::uint8_t byte) {
+    return glyphs[byte];
+}
 
 std::optional<std::uint8_t> unicode_to_cp437(char32_t code_point) {
     if (code_point >= 0x20 && code_point < 0x7F) return static_cast<std::uint8_t>(code_point);

@@ -73,6 +73,11 @@ const KeyCase xterm_keys[] = {
     {"Shift-Tab",          "\x1B[Z",         {0x0F00}},
     {"BackSpace (DEL)",    "\x7F",           {0x0E08}},
     {"BackSpace (BS)",     "\b",             {0x0E08}},
+    {"Ctrl-\\",            "\x1C",           {0x2B1C}},
+    {"Ctrl-]",             "\x1D",           {0x1B1D}},
+    {"Alt-BackSpace",      "\x1B\x7F",       {0x0E00}},
+    {"Alt-Enter",          "\x1B\r",         {0x1C00}},
+    {"Alt-Ctrl-A is Alt-A", "\x1B\x01",      {0x1E00}},
     {"Alt-x",              "\x1Bx",          {0x2D00}},
     {"Alt-X",              "\x1BX",          {0x2D00}},
     {"Alt-1",              "\x1B" "1",       {0x7800}},
@@ -177,8 +182,8 @@ INSTANTIATE_TEST_SUITE_P(Text, KeyTable, ::testing::ValuesIn(text_keys));
 
 // Bytes split anywhere across reads give the same keys.
 TEST(KeyDecoderSplit, EverySplitOfASequenceGivesOneKey) {
-    const std::string sequences[] = {"\x1B[1;5A", "\x1B[15;2~", "\x1B[[A", "\x1B[97;1:3u\x1B[98u",
-                                     "\xE2\x96\x91", "\x1BOP"};
+    const std::string sequences[] = {
+        "\x1B[1;5A", "\x1B[15;2~", "\x1B[[A", "\x1B[97;1:3u\x1B[98u", "\xE2\x96\x91", "\x1BOP"};
     for (const auto& s : sequences) {
         KeyDecoder whole;
         auto expected = hex(words(decode(whole, s)));
@@ -229,14 +234,17 @@ TEST(KeyDecoderEsc, WhatATimeoutCutsShortIsTakenAsFarAsItGoes) {
 TEST(KeyDecoderEsc, EscThenAKeyInOneReadIsAlt) {
     KeyDecoder d;
     std::vector<KeyEvent> out;
-    d.feed("\x1B" "f", out);
+    d.feed(
+        "\x1B"
+        "f",
+        out);
     EXPECT_EQ(hex(words(out)), hex({0x2100}));
     EXPECT_FALSE(d.pending());
 }
 
 // Shift-key state from kitty's press and release events of the modifier keys.
 class KittyModifiers : public ::testing::Test {
-protected:
+  protected:
     std::vector<std::uint16_t> shifts(std::string_view bytes) {
         std::vector<KeyEvent> out;
         d.feed(bytes, out);
@@ -264,7 +272,7 @@ TEST_F(KittyModifiers, LeftAndRightKeysApart) {
     EXPECT_EQ(hex(shifts("\x1B[57441;2:3u")), hex({0x0001}));
     EXPECT_EQ(hex(shifts("\x1B[57448;5u")), hex({0x0005}));  // right Ctrl: no left-Ctrl bit
     EXPECT_EQ(hex(shifts("\x1B[57442;5u")), hex({0x0105}));  // left Ctrl too
-    EXPECT_TRUE(shifts("\x1B[57448;5:3u").empty());           // Ctrl still down on the left
+    EXPECT_TRUE(shifts("\x1B[57448;5:3u").empty());          // Ctrl still down on the left
     EXPECT_EQ(hex(shifts("\x1B[57449;3u")), hex({0x010D}));  // right Alt: no left-Alt bit
     EXPECT_EQ(hex(shifts("\x1B[57443;3u")), hex({0x030D}));  // left Alt
 }

@@ -16,7 +16,7 @@ namespace {
 // A small terminal that understands what the renderer writes: cursor placement, SGR, erase,
 // cursor visibility and UTF-8 text. Cells hold the code point and the SGR state as text.
 class MiniTerminal {
-public:
+  public:
     MiniTerminal(int columns, int rows)
         : columns_(columns), rows_(rows), glyph_(columns * rows, U'?'), pen_of_(columns * rows) {}
 
@@ -47,23 +47,33 @@ public:
     }
 
     char32_t glyph(int column, int row) const { return glyph_[row * columns_ + column]; }
-    const std::string& pen_at(int column, int row) const { return pen_of_[row * columns_ + column]; }
+    const std::string& pen_at(int column, int row) const {
+        return pen_of_[row * columns_ + column];
+    }
     int column() const { return column_; }
     int row() const { return row_; }
     bool cursor_visible() const { return cursor_visible_; }
 
-private:
+  private:
     std::vector<int> numbers(const std::string& params) {
         std::vector<int> v{0};
         for (char c : params) {
-            if (c == ';') v.push_back(0);
-            else v.back() = v.back() * 10 + (c - '0');
+            if (c == ';')
+                v.push_back(0);
+            else
+                v.back() = v.back() * 10 + (c - '0');
         }
         return v;
     }
     void control(const std::string& params, char final_byte) {
-        if (params == "?25" && final_byte == 'h') { cursor_visible_ = true; return; }
-        if (params == "?25" && final_byte == 'l') { cursor_visible_ = false; return; }
+        if (params == "?25" && final_byte == 'h') {
+            cursor_visible_ = true;
+            return;
+        }
+        if (params == "?25" && final_byte == 'l') {
+            cursor_visible_ = false;
+            return;
+        }
         auto v = numbers(params);
         if (final_byte == 'H') {
             row_ = std::max(v[0], 1) - 1;
@@ -78,21 +88,31 @@ private:
                 if (p == 38 || p == 48) {
                     ASSERT_EQ(v.at(k + 1), 2);
                     char buf[16];
-                    std::snprintf(buf, sizeof buf, "%02X%02X%02X", v.at(k + 2), v.at(k + 3), v.at(k + 4));
+                    std::snprintf(buf, sizeof buf, "%02X%02X%02X", v.at(k + 2), v.at(k + 3),
+                                  v.at(k + 4));
                     (p == 38 ? fg_ : bg_) = buf;
                     k += 4;
                 } else if (p == 0) {
                     fg_ = bg_ = "";
                     bold_ = underline_ = blink_ = reverse_ = false;
-                } else if (p == 1 || p == 22) bold_ = p == 1;
-                else if (p == 4 || p == 24) underline_ = p == 4;
-                else if (p == 5 || p == 25) blink_ = p == 5;
-                else if (p == 7 || p == 27) reverse_ = p == 7;
-                else if (p == 39) fg_ = "";
-                else if (p == 49) bg_ = "";
-                else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97)) fg_ = std::to_string(p);
-                else if (p >= 40 && p <= 47) bg_ = std::to_string(p);
-                else FAIL() << "SGR " << p;
+                } else if (p == 1 || p == 22)
+                    bold_ = p == 1;
+                else if (p == 4 || p == 24)
+                    underline_ = p == 4;
+                else if (p == 5 || p == 25)
+                    blink_ = p == 5;
+                else if (p == 7 || p == 27)
+                    reverse_ = p == 7;
+                else if (p == 39)
+                    fg_ = "";
+                else if (p == 49)
+                    bg_ = "";
+                else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97))
+                    fg_ = std::to_string(p);
+                else if (p >= 40 && p <= 47)
+                    bg_ = std::to_string(p);
+                else
+                    FAIL() << "SGR " << p;
             }
         } else {
             FAIL() << "unexpected control " << params << final_byte;
@@ -117,14 +137,15 @@ private:
 };
 
 class RendererTest : public ::testing::Test {
-protected:
+  protected:
     RendererTest() { cells.fill(0); }
     void put(int column, int row, std::uint8_t ch, std::uint8_t attr) {
         std::size_t i = static_cast<std::size_t>(row * 80 + column) * 2;
         cells[i] = ch;
         cells[i + 1] = attr;
     }
-    std::string frame(Renderer& r, int cursor_column = 0, int cursor_row = 0, std::uint8_t mode = 3) {
+    std::string frame(Renderer& r, int cursor_column = 0, int cursor_row = 0,
+                      std::uint8_t mode = 3) {
         return r.frame(ScreenFrame{cells.data(), cursor_column, cursor_row, mode});
     }
     std::array<std::uint8_t, screen_bytes> cells{};
@@ -233,7 +254,7 @@ const PenCase pen_cases[] = {
 };
 // clang-format on
 
-class RendererPens : public RendererTest, public ::testing::WithParamInterface<PenCase> {};
+class RendererPens : public ::testing::WithParamInterface<PenCase>, public RendererTest {};
 
 TEST_P(RendererPens, AttributeLooksRight) {
     const PenCase& c = GetParam();

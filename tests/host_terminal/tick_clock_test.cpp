@@ -13,7 +13,7 @@ TEST(TickClock, RunsAtThePcRate) {
     EXPECT_EQ(clock.ticks_at(5 * second), 0u);
     EXPECT_EQ(clock.ticks_at(5 * second + 54'925'000), 0u);
     EXPECT_EQ(clock.ticks_at(5 * second + 54'926'000), 1u);
-    EXPECT_EQ(clock.ticks_at(15 * second), 182u);             // 18.2065 a second
+    EXPECT_EQ(clock.ticks_at(15 * second), 182u);                   // 18.2065 a second
     EXPECT_EQ(clock.ticks_at(5 * second + 3600 * second), 65543u);  // an hour
     EXPECT_EQ(clock.ticks_at(4 * second), 0u) << "before the start";
 }

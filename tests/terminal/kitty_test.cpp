@@ -1,8 +1,8 @@
 // Real modifier keys held: kitty under Xvfb, with xdotool pressing and releasing Ctrl and
 // Alt. Skipped where kitty, Xvfb or xdotool is not installed.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 
 // A program running in the background until the test ends.
 class Background {
-public:
+  public:
     Background(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
         std::vector<std::string> all_env;
         for (char** e = environ; *e; ++e) all_env.emplace_back(*e);
@@ -37,7 +37,8 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid_ = -1;
+        if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
+            pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
     }
     ~Background() {
@@ -47,7 +48,7 @@ public:
     }
     bool running() const { return pid_ > 0; }
 
-private:
+  private:
     pid_t pid_ = -1;
 };
 
@@ -61,7 +62,7 @@ bool eventually(const std::function<bool()>& pred, std::chrono::milliseconds tim
 }
 
 class KittyTerminal : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         for (const char* p : {"kitty", "Xvfb", "xdotool"}) {
             if (find_program(p).empty()) GTEST_SKIP() << p << " is not installed";
@@ -74,13 +75,15 @@ protected:
         xvfb = std::make_unique<Background>(
             std::vector<std::string>{find_program("Xvfb"), display, "-screen", "0", "1024x768x24"},
             std::vector<std::string>{});
-        ASSERT_TRUE(eventually([&] { return file_exists("/tmp/.X11-unix/X" + std::to_string(n)); }));
+        ASSERT_TRUE(
+            eventually([&] { return file_exists("/tmp/.X11-unix/X" + std::to_string(n)); }));
         socket = dir / "kitty.sock";
         std::string command = bin_path("vkedit") + " ./tour.tut; echo exit $? > result; sleep 60";
         kitty = std::make_unique<Background>(
-            std::vector<std::string>{find_program("kitty"), "--config", "NONE", "-o", "allow_remote_control=yes",
-                                     "--listen-on", "unix:" + socket, "-o", "remember_window_size=no",
-                                     "-o", "initial_window_width=100c", "-o", "initial_window_height=30c",
+            std::vector<std::string>{find_program("kitty"), "--config", "NONE", "-o",
+                                     "allow_remote_control=yes", "--listen-on", "unix:" + socket,
+                                     "-o", "remember_window_size=no", "-o",
+                                     "initial_window_width=100c", "-o", "initial_window_height=30c",
                                      "--directory", dir.path(), "sh", "-c", command},
             std::vector<std::string>{"DISPLAY=" + display, "LIBGL_ALWAYS_SOFTWARE=1"});
         ASSERT_TRUE(kitty->running());
@@ -116,7 +119,9 @@ TEST_F(KittyTerminal, HeldCtrlAndAltAreTheHotkey) {
     xdotool({"keyup", "alt"});
     xdotool({"keyup", "ctrl"});
     xdotool({"key", "Escape"});
-    EXPECT_TRUE(eventually([&] { return shows("Watch NOTE at work.") && !shows("local commands"); })) << text();
+    EXPECT_TRUE(eventually([&] {
+        return shows("Watch NOTE at work.") && !shows("local commands");
+    })) << text();
 
     // Leave through the exit menu, the hotkey held for real once more.
     xdotool({"keydown", "alt"});

@@ -58,7 +58,7 @@ std::string ticks() {
 }
 
 class Terminal : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (find_program("tmux").empty()) GTEST_SKIP() << "tmux is not installed";
         tutorial = bin_path("tour.tut");
@@ -88,14 +88,17 @@ protected:
 
     void expect_screen(const Snap& snap, const char* what) {
         bool same = pane->wait_for([&](const std::string& s) { return s == snap.screen; });
-        EXPECT_TRUE(same) << what << "\n--- the pane:\n" << pane->capture() << "--- replayed:\n" << snap.screen;
+        EXPECT_TRUE(same) << what << "\n--- the pane:\n"
+                          << pane->capture() << "--- replayed:\n"
+                          << snap.screen;
         EXPECT_EQ(pane->cursor(), snap.cursor) << what;
     }
 
     void expect_back_at_the_shell(const std::string& exit_line) {
         EXPECT_TRUE(pane->wait_for_text("\n" + exit_line + "\n")) << pane->capture();
         std::string screen = pane->capture();
-        EXPECT_EQ(screen.find("NOTE"), std::string::npos) << "the alternate screen is left:\n" << screen;
+        EXPECT_EQ(screen.find("NOTE"), std::string::npos) << "the alternate screen is left:\n"
+                                                          << screen;
         EXPECT_EQ(stty(), stty_before) << "the terminal's settings are back";
     }
 
@@ -130,7 +133,8 @@ TEST_F(Terminal, ShowsTheReplayedScreenAtEachStop) {
 }
 
 TEST_F(Terminal, F12IsTheHotkeyAndTheExitMenuLeavesCleanly) {
-    std::string script = "key n\n" + ticks() + "hold CA\nsnap\nhold\nkey Esc\n" + ticks() + "snap\n";
+    std::string script =
+        "key n\n" + ticks() + "hold CA\nsnap\nhold\nkey Esc\n" + ticks() + "snap\n";
     auto snaps = replayed_screens(tutorial, script);
     ASSERT_EQ(snaps.size(), 2u);
 
@@ -169,7 +173,8 @@ TEST_F(Terminal, AShellGetsTheTerminalInItsNormalState) {
     pane->keys("Enter");
     // Taken back and drawn whole.
     ASSERT_TRUE(pane->wait_for([](const std::string& s) {
-        return s.find("Watch NOTE at work.") != std::string::npos && s.find("child done") == std::string::npos;
+        return s.find("Watch NOTE at work.") != std::string::npos &&
+               s.find("child done") == std::string::npos;
     })) << pane->capture();
 }
 
@@ -178,7 +183,7 @@ struct SignalCase {
     const char* exit_line;
 };
 
-class TerminalSignals : public Terminal, public ::testing::WithParamInterface<SignalCase> {};
+class TerminalSignals : public ::testing::WithParamInterface<SignalCase>, public Terminal {};
 
 TEST_P(TerminalSignals, EndTheRunAndPutTheTerminalBack) {
     start_editor();
@@ -205,7 +210,8 @@ TEST_F(Terminal, AStartUpErrorLeavesItsMessageAndNothingElse) {
     pane->keys("Enter");
     ASSERT_TRUE(pane->wait_for_text("\nexit 1\n$")) << pane->capture();
     std::string screen = pane->capture();
-    EXPECT_NE(screen.find("\nusage: vkedit [<tutorial file name>]\nexit 1\n"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("\nusage: vkedit [<tutorial file name>]\nexit 1\n"), std::string::npos)
+        << screen;
     // The terminal's answers to the keyboard queries were read, not left for the shell.
     std::this_thread::sleep_for(300ms);
     screen = pane->capture();
@@ -223,7 +229,8 @@ TEST_F(Terminal, ASmallPaneShowsANoticeUntilItGrows) {
     pane->resize(90, 30);
     EXPECT_TRUE(pane->wait_for_text("Watch NOTE at work.")) << pane->capture();
     std::string screen = pane->capture();
-    EXPECT_EQ(screen.substr(0, screen.find('\n')), "  NOTE  letter.txt                                                 Line 1 Col 1")
+    EXPECT_EQ(screen.substr(0, screen.find('\n')),
+              "  NOTE  letter.txt                                                 Line 1 Col 1")
         << "top left";
 }
 

@@ -38,11 +38,13 @@ std::string trim_screen(const std::string& raw) {
 
 }  // namespace
 
-TmuxPane::TmuxPane(const std::string& dir, int columns, int rows, const std::vector<std::string>& env) {
+TmuxPane::TmuxPane(const std::string& dir, int columns, int rows,
+                   const std::vector<std::string>& env) {
     static std::atomic<int> count{0};
     socket_ = "vkedit-test-" + std::to_string(::getpid()) + "-" + std::to_string(count++);
-    std::vector<std::string> args = {"-f", "/dev/null", "new-session", "-d", "-x", std::to_string(columns),
-                                     "-y", std::to_string(rows), "-c", dir};
+    std::vector<std::string> args = {
+        "-f", "/dev/null",          "new-session", "-d", "-x", std::to_string(columns),
+        "-y", std::to_string(rows), "-c",          dir};
     std::string command = "env -u COLORTERM PS1='$ ' HISTFILE=/dev/null";
     for (const auto& e : env) command += " '" + e + "'";
     command += " bash --norc --noprofile";
@@ -53,7 +55,9 @@ TmuxPane::TmuxPane(const std::string& dir, int columns, int rows, const std::vec
     wait_for_text("$");
 }
 
-TmuxPane::~TmuxPane() { tmux({"kill-server"}); }
+TmuxPane::~TmuxPane() {
+    tmux({"kill-server"});
+}
 
 std::string TmuxPane::tmux(const std::vector<std::string>& args) const {
     std::vector<std::string> argv = {find_program("tmux"), "-L", socket_};
@@ -61,7 +65,9 @@ std::string TmuxPane::tmux(const std::vector<std::string>& args) const {
     return run_program(argv).out;
 }
 
-void TmuxPane::type(const std::string& text) { tmux({"send-keys", "-l", text}); }
+void TmuxPane::type(const std::string& text) {
+    tmux({"send-keys", "-l", text});
+}
 
 void TmuxPane::keys(const std::string& key_names) {
     std::vector<std::string> args = {"send-keys"};
@@ -74,7 +80,9 @@ void TmuxPane::resize(int columns, int rows) {
     tmux({"resize-window", "-x", std::to_string(columns), "-y", std::to_string(rows)});
 }
 
-std::string TmuxPane::capture() const { return trim_screen(tmux({"capture-pane", "-p"})); }
+std::string TmuxPane::capture() const {
+    return trim_screen(tmux({"capture-pane", "-p"}));
+}
 
 std::string TmuxPane::cursor() const {
     std::string xy = tmux({"display-message", "-p", "#{cursor_x} #{cursor_y}"});
@@ -84,7 +92,9 @@ std::string TmuxPane::cursor() const {
     return std::to_string(x + 1) + "," + std::to_string(y + 1);
 }
 
-int TmuxPane::shell_pid() const { return std::atoi(tmux({"display-message", "-p", "#{pane_pid}"}).c_str()); }
+int TmuxPane::shell_pid() const {
+    return std::atoi(tmux({"display-message", "-p", "#{pane_pid}"}).c_str());
+}
 
 bool TmuxPane::wait_for(const std::function<bool(const std::string&)>& pred,
                         std::chrono::milliseconds timeout) const {
@@ -97,7 +107,8 @@ bool TmuxPane::wait_for(const std::function<bool(const std::string&)>& pred,
 }
 
 bool TmuxPane::wait_for_text(const std::string& text, std::chrono::milliseconds timeout) const {
-    return wait_for([&](const std::string& s) { return s.find(text) != std::string::npos; }, timeout);
+    return wait_for([&](const std::string& s) { return s.find(text) != std::string::npos; },
+                    timeout);
 }
 
 }  // namespace vk::test

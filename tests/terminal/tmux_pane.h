@@ -11,7 +11,7 @@ namespace vk::test {
 std::string find_program(const std::string& name);  // on PATH; empty when missing
 
 class TmuxPane {
-public:
+  public:
     // A shell (prompt "$ ") in a pane of this size, started in `dir`.
     TmuxPane(const std::string& dir, int columns, int rows,
              const std::vector<std::string>& env = {});
@@ -19,12 +19,12 @@ public:
     TmuxPane(const TmuxPane&) = delete;
     TmuxPane& operator=(const TmuxPane&) = delete;
 
-    void type(const std::string& text);        // literally
-    void keys(const std::string& key_names);   // tmux key names: "Enter", "F12", "C-c"
+    void type(const std::string& text);       // literally
+    void keys(const std::string& key_names);  // tmux key names: "Enter", "F12", "C-c"
     void resize(int columns, int rows);
     // The visible lines, trailing blanks and trailing empty lines dropped.
     std::string capture() const;
-    std::string cursor() const;                 // "COLUMN,ROW", 1-based
+    std::string cursor() const;  // "COLUMN,ROW", 1-based
     int shell_pid() const;
     // Polls the pane until `pred` holds; false after the timeout.
     bool wait_for(const std::function<bool(const std::string&)>& pred,
@@ -32,7 +32,7 @@ public:
     bool wait_for_text(const std::string& text,
                        std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
 
-private:
+  private:
     std::string tmux(const std::vector<std::string>& args) const;
     std::string socket_;
 };

@@ -60,29 +60,36 @@ std::optional<CharKey> key_for_char(char32_t c) {
     return std::nullopt;
 }
 
-// Control bytes: what the terminal's Ctrl and editing keys send.
-std::optional<CharKey> key_for_control(unsigned char b) {
-    switch (b) {
-        case 0x00: return CharKey{0, UsKey::D2, false};         // Ctrl-@, Ctrl-Space
-        // Terminals send ^H for BackSpace or Ctrl-BackSpace; a PC's BackSpace is the likelier.
-        case 0x08: return CharKey{0, UsKey::BackSpace, false};
-        case 0x09: return CharKey{0, UsKey::Tab, false};
-        case 0x0A: return CharKey{0, UsKey::Enter, false};      // Ctrl-J, Ctrl-Enter (made Ctrl below)
-        case 0x0D: return CharKey{0, UsKey::Enter, false};
-        case 0x1B: return CharKey{0, UsKey::Esc, false};
-        case 0x1C: return CharKey{0, UsKey::Backslash, false};
-        case 0x1D: return CharKey{0, UsKey::RightBracket, false};
-        case 0x1E: return CharKey{0, UsKey::D6, false};
-        case 0x1F: return CharKey{0, UsKey::Minus, false};
-        case 0x7F: return CharKey{0, UsKey::BackSpace, false};
-        default: break;
-    }
-    if (b >= 0x01 && b <= 0x1A) return CharKey{0, offset_key(UsKey::A, b - 1), false};
-    return std::nullopt;
-}
+// Control bytes that are no Ctrl-letter: what the terminal's editing keys and Ctrl with
+// punctuation send, and whether the PC key has Ctrl held.
+struct ControlKey {
+    unsigned char byte;
+    UsKey key;
+    bool ctrl;
+};
+// clang-format off
+constexpr ControlKey control_keys[] = {
+    {0x00, UsKey::D2,           true },  // Ctrl-@, Ctrl-Space
+    {0x08, UsKey::BackSpace,    false},  // ^H: BackSpace on some terminals, the likelier key
+    {0x09, UsKey::Tab,          false},
+    {0x0A, UsKey::Enter,        true },  // Ctrl-J, Ctrl-Enter
+    {0x0D, UsKey::Enter,        false},
+    {0x1B, UsKey::Esc,          false},
+    {0x1C, UsKey::Backslash,    true },
+    {0x1D, UsKey::RightBracket, true },
+    {0x1E, UsKey::D6,           true },  // Ctrl-^
+    {0x1F, UsKey::Minus,        true },  // Ctrl-_
+    {0x7F, UsKey::BackSpace,    false},
+};
+// clang-format on
+static_assert(std::size(control_keys) == 11);
 
-bool control_means_ctrl(unsigned char b) {
-    return b != 0x08 && b != 0x09 && b != 0x0D && b != 0x1B && b != 0x7F;
+std::optional<ControlKey> key_for_control(unsigned char b) {
+    for (const auto& k : control_keys) {
+        if (k.byte == b) return k;
+    }
+    if (b >= 0x01 && b <= 0x1A) return ControlKey{b, offset_key(UsKey::A, b - 1), true};
+    return std::nullopt;
 }
 
 // CSI parameters: fields apart by ';', sub-fields apart by ':'; 0 where absent.
@@ -124,55 +131,54 @@ KeyMods mods_from(std::uint32_t param, bool alt) {
 
 constexpr unsigned event_release = 3;
 
-// Keys that a terminal names by the number of CSI n ~.
+// Keys that a terminal names by the number of CSI n ~ (1 and 4 from the Linux console and
+// VT terminals, 7 and 8 from rxvt).
+struct NumberedKey {
+    std::uint32_t number;
+    UsKey key;
+};
+// clang-format off
+constexpr NumberedKey tilde_keys[] = {
+    {1,  UsKey::PadHome}, {2,  UsKey::PadIns}, {3,  UsKey::PadDel},  {4,  UsKey::PadEnd},
+    {5,  UsKey::PadPgUp}, {6,  UsKey::PadPgDn}, {7, UsKey::PadHome}, {8,  UsKey::PadEnd},
+    {11, UsKey::F1},      {12, UsKey::F2},     {13, UsKey::F3},      {14, UsKey::F4},
+    {15, UsKey::F5},      {17, UsKey::F6},     {18, UsKey::F7},      {19, UsKey::F8},
+    {20, UsKey::F9},      {21, UsKey::F10},    {23, UsKey::F11},     {24, UsKey::F12},
+};
+// clang-format on
+static_assert(std::size(tilde_keys) == 20);
+
 std::optional<UsKey> tilde_key(std::uint32_t n) {
-    switch (n) {
-        case 1: case 7: return UsKey::PadHome;
-        case 2: return UsKey::PadIns;
-        case 3: return UsKey::PadDel;
-        case 4: case 8: return UsKey::PadEnd;
-        case 5: return UsKey::PadPgUp;
-        case 6: return UsKey::PadPgDn;
-        case 11: return UsKey::F1;
-        case 12: return UsKey::F2;
-        case 13: return UsKey::F3;
-        case 14: return UsKey::F4;
-        case 15: return UsKey::F5;
-        case 17: return UsKey::F6;
-        case 18: return UsKey::F7;
-        case 19: return UsKey::F8;
-        case 20: return UsKey::F9;
-        case 21: return UsKey::F10;
-        case 23: return UsKey::F11;
-        case 24: return UsKey::F12;
-        default: return std::nullopt;
+    for (const auto& k : tilde_keys) {
+        if (k.number == n) return k.key;
     }
+    return std::nullopt;
 }
 
 // Keys named by the final byte of CSI or SS3. The cursor and editing keys give the keypad's
 // words (4800, not 48E0): the editor's direct buffer mode compares the buffer's words with
 // recorded keys, which hold the words without E0h.
+struct LetterKey {
+    char final_byte;
+    UsKey key;
+};
+// clang-format off
+constexpr LetterKey letter_keys[] = {
+    {'A', UsKey::PadUp},    {'B', UsKey::PadDown},  {'C', UsKey::PadRight}, {'D', UsKey::PadLeft},
+    {'E', UsKey::Pad5},     {'F', UsKey::PadEnd},   {'H', UsKey::PadHome},
+    {'P', UsKey::F1},       {'Q', UsKey::F2},       {'R', UsKey::F3},       {'S', UsKey::F4},
+    // SS3 only: the keypad in application mode
+    {'M', UsKey::PadEnter}, {'j', UsKey::PadStar},  {'k', UsKey::PadPlus},  {'m', UsKey::PadMinus},
+    {'o', UsKey::PadSlash},
+};
+// clang-format on
+static_assert(std::size(letter_keys) == 16);
+
 std::optional<UsKey> letter_key(char final_byte) {
-    switch (final_byte) {
-        case 'A': return UsKey::PadUp;
-        case 'B': return UsKey::PadDown;
-        case 'C': return UsKey::PadRight;
-        case 'D': return UsKey::PadLeft;
-        case 'E': return UsKey::Pad5;
-        case 'F': return UsKey::PadEnd;
-        case 'H': return UsKey::PadHome;
-        case 'P': return UsKey::F1;
-        case 'Q': return UsKey::F2;
-        case 'R': return UsKey::F3;
-        case 'S': return UsKey::F4;
-        // SS3 keypad keys in application keypad mode
-        case 'M': return UsKey::PadEnter;
-        case 'j': return UsKey::PadStar;
-        case 'k': return UsKey::PadPlus;
-        case 'm': return UsKey::PadMinus;
-        case 'o': return UsKey::PadSlash;
-        default: return std::nullopt;
+    for (const auto& k : letter_keys) {
+        if (k.final_byte == final_byte) return k.key;
     }
+    return std::nullopt;
 }
 
 // Kitty's codes for keys beyond Unicode text (its private-use range).
@@ -194,11 +200,17 @@ std::optional<UsKey> kitty_functional_key(std::uint32_t code) {
     // clang-format on
     static_assert(std::size(keypad) == 57427 - 57410 + 1);
     switch (code) {
-        case 27: return UsKey::Esc;
-        case 13: return UsKey::Enter;
-        case 9: return UsKey::Tab;
-        case 8: case 127: return UsKey::BackSpace;
-        default: break;
+        case 27:
+            return UsKey::Esc;
+        case 13:
+            return UsKey::Enter;
+        case 9:
+            return UsKey::Tab;
+        case 8:
+        case 127:
+            return UsKey::BackSpace;
+        default:
+            break;
     }
     if (code >= 57410 && code <= 57427) return keypad[code - 57410];
     return std::nullopt;
@@ -247,7 +259,8 @@ void KeyDecoder::feed(std::string_view bytes, std::vector<KeyEvent>& out) {
     std::size_t pos = 0;
     while (pos < pending_.size()) {
         std::size_t used = 0;
-        if (parse_one(std::string_view(pending_).substr(pos), used, out, false) == Parse::need_more) {
+        if (parse_one(std::string_view(pending_).substr(pos), used, out, false) ==
+            Parse::need_more) {
             break;
         }
         pos += used;
@@ -343,7 +356,8 @@ KeyDecoder::Parse KeyDecoder::parse_csi(std::string_view in, std::size_t& used,
         // Linux console F1-F5: ESC [ [ A .. ESC [ [ E
         if (in.size() < 4) return Parse::need_more;
         used = 4;
-        if (in[3] >= 'A' && in[3] <= 'E') press(offset_key(UsKey::F1, in[3] - 'A'), {false, false, alt}, out);
+        if (in[3] >= 'A' && in[3] <= 'E')
+            press(offset_key(UsKey::F1, in[3] - 'A'), {false, false, alt}, out);
         return Parse::done;
     }
     for (; i < in.size(); ++i) {
@@ -370,7 +384,8 @@ void KeyDecoder::csi_key(std::string_view param_text, char final_byte, std::vect
                          bool alt) {
     Params p = parse_params(param_text);
     if (p.prefix == '?') {
-        if (final_byte == 'u') out.push_back({KeyEvent::Kind::kitty_flags, static_cast<std::uint16_t>(p.get(0))});
+        if (final_byte == 'u')
+            out.push_back({KeyEvent::Kind::kitty_flags, static_cast<std::uint16_t>(p.get(0))});
         if (final_byte == 'c') out.push_back({KeyEvent::Kind::device_attributes, 0});
         return;
     }
@@ -388,7 +403,8 @@ void KeyDecoder::csi_key(std::string_view param_text, char final_byte, std::vect
             kitty_key(p.get(2), mod_param, 1, out);
             return;
         }
-        if (auto k = tilde_key(n); k && event != event_release) press(*k, mods_from(mod_param, false), out);
+        if (auto k = tilde_key(n); k && event != event_release)
+            press(*k, mods_from(mod_param, false), out);
         return;
     }
     if (final_byte == 'Z') {  // back tab
@@ -456,13 +472,26 @@ void KeyDecoder::kitty_key(std::uint32_t code, unsigned mod_param, unsigned even
 void KeyDecoder::modifier_key(std::uint32_t code, bool down, std::vector<KeyEvent>& out) {
     std::uint16_t before = shift_state();
     switch (code) {
-        case kitty::left_shift: left_shift_ = down; break;
-        case kitty::right_shift: right_shift_ = down; break;
-        case kitty::left_control: left_ctrl_ = down; break;
-        case kitty::right_control: right_ctrl_ = down; break;
-        case kitty::left_alt: left_alt_ = down; break;
-        case kitty::right_alt: right_alt_ = down; break;
-        default: return;  // Super, Hyper, Meta, level shifts: a PC has none
+        case kitty::left_shift:
+            left_shift_ = down;
+            break;
+        case kitty::right_shift:
+            right_shift_ = down;
+            break;
+        case kitty::left_control:
+            left_ctrl_ = down;
+            break;
+        case kitty::right_control:
+            right_ctrl_ = down;
+            break;
+        case kitty::left_alt:
+            left_alt_ = down;
+            break;
+        case kitty::right_alt:
+            right_alt_ = down;
+            break;
+        default:
+            return;  // Super, Hyper, Meta, level shifts: a PC has none
     }
     if (shift_state() != before) out.push_back({KeyEvent::Kind::shift_keys, shift_state()});
 }
@@ -494,10 +523,7 @@ void KeyDecoder::press_word(std::uint16_t word, std::vector<KeyEvent>& out) {
 void KeyDecoder::character(char32_t c, bool alt, std::vector<KeyEvent>& out) {
     if (c < 0x20 || c == 0x7F) {
         auto b = static_cast<unsigned char>(c);
-        if (auto ck = key_for_control(b)) {
-            bool ctrl = control_means_ctrl(b) && !alt;
-            press(ck->key, {false, ctrl, alt}, out);
-        }
+        if (auto ck = key_for_control(b)) press(ck->key, {false, ck->ctrl && !alt, alt}, out);
         return;
     }
     if (auto ck = key_for_char(c)) {

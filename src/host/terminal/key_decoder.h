@@ -37,7 +37,7 @@ struct KeyEvent {
 };
 
 class KeyDecoder {
-public:
+  public:
     // Decodes what can be decoded and keeps an unfinished sequence for the next call.
     void feed(std::string_view bytes, std::vector<KeyEvent>& out);
     // No more bytes came for the Esc timeout: an Esc on its own was the Esc key, and an
@@ -48,7 +48,7 @@ public:
     // The shift bits as they stand: real holds reported by the terminal, or F12's stand-in.
     std::uint16_t shift_state() const;
 
-private:
+  private:
     enum class Parse : std::uint8_t { done, need_more };
     Parse parse_one(std::string_view in, std::size_t& used, std::vector<KeyEvent>& out, bool final);
     Parse parse_csi(std::string_view in, std::size_t& used, std::vector<KeyEvent>& out, bool alt);

@@ -24,14 +24,19 @@ constexpr Rgb vga_palette[] = {
 static_assert(std::size(vga_palette) == 16);
 
 // BIOS order has blue in bit 0 and red in bit 2; ANSI the other way round.
-int ansi_colour(int bios) { return (bios & 1) << 2 | (bios & 2) | (bios & 4) >> 2; }
+int ansi_colour(int bios) {
+    return (bios & 1) << 2 | (bios & 2) | (bios & 4) >> 2;
+}
 
-void put_number(std::string& out, unsigned n) { out += std::to_string(n); }
+void put_number(std::string& out, unsigned n) {
+    out += std::to_string(n);
+}
 
 }  // namespace
 
 ColourDepth colour_depth_from(const char* colorterm) {
-    if (colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0)) {
+    if (colorterm &&
+        (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0)) {
         return ColourDepth::truecolour;
     }
     return ColourDepth::ansi16;

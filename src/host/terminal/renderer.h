@@ -22,11 +22,11 @@ struct ScreenFrame {
     const std::uint8_t* cells = nullptr;  // 4000 bytes: character, attribute, row by row
     int cursor_column = 0;                // 0-based; a cursor off the 80 x 25 screen is hidden
     int cursor_row = 0;
-    std::uint8_t video_mode = 3;          // 7: monochrome attributes
+    std::uint8_t video_mode = 3;  // 7: monochrome attributes
 };
 
 class Renderer {
-public:
+  public:
     explicit Renderer(ColourDepth depth) : depth_(depth) {}
 
     // The terminal's size; a change draws everything anew at the next frame.
@@ -41,7 +41,7 @@ public:
     // The few lines shown instead of the screen while the terminal is too small.
     static constexpr std::string_view small_notice = "vkedit needs a terminal of 80 x 25 or more";
 
-private:
+  private:
     struct Pen {
         std::int8_t fg = -1;  // colour 0-15, -1 the terminal's default
         std::int8_t bg = -1;

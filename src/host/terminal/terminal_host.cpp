@@ -16,9 +16,9 @@ namespace vk::host {
 namespace {
 
 constexpr std::int64_t ms = 1'000'000;
-constexpr std::int64_t esc_timeout_ns = 40 * ms;     // bytes of one sequence come together
-constexpr std::int64_t frame_interval_ns = 16 * ms;  // about 60 frames a second at most
-constexpr std::int64_t answer_timeout_ns = 500 * ms;  // a terminal that never answers CSI c
+constexpr std::int64_t esc_timeout_ns = 40 * ms;        // bytes of one sequence come together
+constexpr std::int64_t frame_interval_ns = 16 * ms;     // about 60 frames a second at most
+constexpr std::int64_t answer_timeout_ns = 500 * ms;    // a terminal that never answers CSI c
 constexpr std::uint64_t most_ticks_at_once = 0x1800B0;  // a day, after a long stop
 
 // KG_ bits of the Linux console's shift state.

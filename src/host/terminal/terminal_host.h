@@ -25,7 +25,7 @@ struct TerminalOptions {
 TerminalOptions terminal_options_from_environment();
 
 class TerminalHost : public Host {
-public:
+  public:
     // Opens the terminal and takes it; nullptr and a message when there is no terminal.
     static std::unique_ptr<TerminalHost> create(TerminalOptions options, std::string& error);
     ~TerminalHost() override;
@@ -44,7 +44,7 @@ public:
     // Whether the terminal answered the kitty keyboard query (real shift-key holds).
     bool kitty_keyboard() const { return kitty_; }
 
-private:
+  private:
     TerminalHost(std::unique_ptr<Tty> tty, TerminalOptions options);
     void service(pc::Pc& pc);
     void check_signals();

@@ -31,8 +31,7 @@ TickStart tick_start_for(std::int64_t ns_since_midnight) {
     std::uint64_t clocks = pit_clocks_in(ns_since_midnight);
     // A day holds a little more than 1800B0h ticks; the BIOS count never reaches it.
     std::uint64_t ticks = std::min<std::uint64_t>(clocks / pit_per_tick, 0x1800AF);
-    return {static_cast<std::uint32_t>(ticks),
-            static_cast<std::uint32_t>(clocks % pit_per_tick)};
+    return {static_cast<std::uint32_t>(ticks), static_cast<std::uint32_t>(clocks % pit_per_tick)};
 }
 
 std::int64_t monotonic_ns() {

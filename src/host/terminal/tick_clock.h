@@ -5,8 +5,8 @@
 
 namespace vk::host {
 
-inline constexpr std::uint64_t pit_hz = 1193182;       // PIT input clock
-inline constexpr std::uint64_t pit_per_tick = 65536;   // divisor 0: one INT 8 per 65536 clocks
+inline constexpr std::uint64_t pit_hz = 1193182;      // PIT input clock
+inline constexpr std::uint64_t pit_per_tick = 65536;  // divisor 0: one INT 8 per 65536 clocks
 inline constexpr std::int64_t ns_per_second = 1'000'000'000;
 
 // Timer clocks in a span of nanoseconds, and back; split by seconds so a day fits in 64 bits.
@@ -14,7 +14,7 @@ std::uint64_t pit_clocks_in(std::int64_t ns);
 std::int64_t ns_for_pit_clocks(std::uint64_t clocks);
 
 class TickClock {
-public:
+  public:
     // `start_ns` on the monotonic clock is `phase` timer clocks into the current tick.
     TickClock(std::int64_t start_ns, std::uint32_t phase) : start_ns_(start_ns), phase_(phase) {}
 
@@ -23,7 +23,7 @@ public:
     // When the given tick (1 = the first after the start) falls due.
     std::int64_t time_of_tick(std::uint64_t tick) const;
 
-private:
+  private:
     std::int64_t start_ns_;
     std::uint32_t phase_;
 };

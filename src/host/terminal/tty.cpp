@@ -31,8 +31,8 @@ constexpr std::string_view leave_screen = "\x1B[?1049l";
 struct SavedTerminal {
     int fd = -1;
     termios modes{};
-    volatile std::sig_atomic_t taken = 0;     // raw mode and our screen are in force
-    volatile std::sig_atomic_t kitty = 0;     // flags were pushed
+    volatile std::sig_atomic_t taken = 0;  // raw mode and our screen are in force
+    volatile std::sig_atomic_t kitty = 0;  // flags were pushed
 };
 SavedTerminal saved;
 
@@ -67,7 +67,8 @@ void restore_terminal() {
 
 termios raw_modes() {
     termios t = saved.modes;
-    t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    t.c_iflag &=
+        ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
     t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
@@ -95,7 +96,9 @@ void on_fatal_signal(int sig) {
     std::raise(sig);
 }
 
-void on_resize(int) { redraw_request = 1; }
+void on_resize(int) {
+    redraw_request = 1;
+}
 
 // A stop from outside (kill -TSTP): put the terminal back while stopped, take it again after.
 void on_stop(int) {
@@ -142,7 +145,9 @@ void install_handlers() {
 
 }  // namespace
 
-int terminating_signal() { return pending_signal; }
+int terminating_signal() {
+    return pending_signal;
+}
 
 bool take_redraw_request() {
     if (!redraw_request) return false;
@@ -150,7 +155,9 @@ bool take_redraw_request() {
     return true;
 }
 
-void set_child_running(bool running) { child_running = running ? 1 : 0; }
+void set_child_running(bool running) {
+    child_running = running ? 1 : 0;
+}
 
 std::unique_ptr<Tty> Tty::open(std::string& error) {
     int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
@@ -190,7 +197,9 @@ void Tty::take() {
     }
 }
 
-void Tty::give_back() { restore_terminal(); }
+void Tty::give_back() {
+    restore_terminal();
+}
 
 void Tty::lend() {
     if (!saved.taken) return;
@@ -201,7 +210,9 @@ void Tty::lend() {
     ::tcsetattr(fd_, TCSADRAIN, &saved.modes);
 }
 
-void Tty::write_all(std::string_view bytes) { raw_write(bytes); }
+void Tty::write_all(std::string_view bytes) {
+    raw_write(bytes);
+}
 
 std::string Tty::read_available() {
     std::string in;

@@ -10,7 +10,7 @@
 namespace vk::host {
 
 class Tty {
-public:
+  public:
     // Opens /dev/tty (close-on-exec, so child programs do not inherit it); nullptr and a
     // message when there is none.
     static std::unique_ptr<Tty> open(std::string& error);
@@ -38,7 +38,7 @@ public:
     // The kernel's shift state on the Linux console (TIOCLINUX subcode 6), as KG_ bits.
     bool console_shift_state(std::uint8_t& kg_bits) const;
 
-private:
+  private:
     explicit Tty(int fd);
     int fd_;
     bool linux_console_ = false;
