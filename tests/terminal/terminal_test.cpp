@@ -178,6 +178,25 @@ TEST_F(Terminal, AShellGetsTheTerminalInItsNormalState) {
     })) << pane->capture();
 }
 
+// A wrong key at a stop beeps: the terminal's bell rings once for it, or not at all with
+// VKEDIT_BELL=off.
+class TerminalBell : public ::testing::WithParamInterface<bool>, public Terminal {};
+
+TEST_P(TerminalBell, RingsOncePerBeep) {
+    bool bell_on = GetParam();
+    pane->note_bells_in(dir / "bells.txt");
+    start_editor(bell_on ? "" : "VKEDIT_BELL=off ");
+    pane->keys("n");
+    ASSERT_TRUE(pane->wait_for_text("Watch NOTE at work."));
+    pane->keys("Space");
+    ASSERT_TRUE(pane->wait_for_text("<D>")) << pane->capture();
+    pane->keys("x");
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(read_file(dir / "bells.txt"), bell_on ? "bell\n" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(OnAndOff, TerminalBell, ::testing::Bool());
+
 struct SignalCase {
     int signal;
     const char* exit_line;

@@ -80,6 +80,12 @@ void TmuxPane::resize(int columns, int rows) {
     tmux({"resize-window", "-x", std::to_string(columns), "-y", std::to_string(rows)});
 }
 
+void TmuxPane::note_bells_in(const std::string& file) {
+    tmux({"set-option", "-g", "monitor-bell", "on"});
+    tmux({"set-option", "-g", "bell-action", "any"});
+    tmux({"set-hook", "-g", "alert-bell", "run-shell \"echo bell >> '" + file + "'\""});
+}
+
 std::string TmuxPane::capture() const {
     return trim_screen(tmux({"capture-pane", "-p"}));
 }

@@ -22,6 +22,8 @@ class TmuxPane {
     void type(const std::string& text);       // literally
     void keys(const std::string& key_names);  // tmux key names: "Enter", "F12", "C-c"
     void resize(int columns, int rows);
+    // Every bell rung in the pane adds a line to this file.
+    void note_bells_in(const std::string& file);
     // The visible lines, trailing blanks and trailing empty lines dropped.
     std::string capture() const;
     std::string cursor() const;  // "COLUMN,ROW", 1-based
