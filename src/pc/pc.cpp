@@ -71,7 +71,10 @@ void Pc::call(FarPtr where, Regs& regs) {
     throw std::logic_error("PC: a call to an address that holds no code");
 }
 
-void Pc::interrupt(std::uint8_t n, Regs& regs) { call(vector(n), regs); }
+void Pc::interrupt(std::uint8_t n, Regs& regs) {
+    report_speaker();
+    call(vector(n), regs);
+}
 
 void Pc::interrupt(std::uint8_t n) {
     Regs regs;
@@ -291,18 +294,32 @@ void Pc::dos_service(Regs& r) {
 
 // ---- ports and the BIOS data area ---------------------------------------------------------
 
-std::uint8_t Pc::in_port(std::uint16_t port) { return speaker_.read_port(port); }
+std::uint8_t Pc::in_port(std::uint16_t port) {
+    report_speaker();
+    return speaker_.read_port(port);
+}
 
 void Pc::out_port(std::uint16_t port, std::uint8_t value) {
-    if (speaker_.write_port(port, value)) host_->speaker_changed(*this, speaker_.frequency());
+    speaker_.write_port(port, value);
+    bool gate_opened_over_old_count = port == 0x61 && speaker_reported_ == 0 && speaker_.sounding();
+    if (!gate_opened_over_old_count) report_speaker();
+}
+
+void Pc::report_speaker() {
+    unsigned hz = speaker_.frequency();
+    if (hz == speaker_reported_) return;
+    speaker_reported_ = hz;
+    host_->speaker_changed(*this, hz);
 }
 
 std::uint8_t Pc::bios_byte(std::uint16_t offset) {
+    report_speaker();
     host_->bios_data_read(*this, offset);
     return memory_.peek(bda::at(offset));
 }
 
 std::uint16_t Pc::bios_word(std::uint16_t offset) {
+    report_speaker();
     host_->bios_data_read(*this, offset);
     if (offset == bda::kbd_head && keyboard_buffer_empty()) {
         host_->key_wait(*this);

@@ -64,10 +64,14 @@ public:
     bool keyboard_buffer_full() const;
     bool keyboard_buffer_empty() const;
 
-    // Ports 42h, 43h and 61h.
+    // Ports 42h, 43h and 61h. A change of what the speaker does is reported to the host at
+    // once, except that switching the gate on over a count left from an earlier tone is
+    // reported only at the next service point: a tone is started as gate on, mode, divisor,
+    // and it is heard as that tone, not as a blip at the old pitch first.
     std::uint8_t in_port(std::uint16_t port);
     void out_port(std::uint16_t port, std::uint8_t value);
     const Speaker& speaker() const { return speaker_; }
+    void report_speaker();  // tells the host now, if what is heard has changed
 
     // Reads of the BIOS data area on the editor's behalf: a host service point.
     std::uint8_t bios_byte(std::uint16_t offset);
@@ -107,6 +111,7 @@ private:
     std::vector<Registered> handlers_;
     KeyboardEvent latch_{};
     unsigned stack_switch_depth_ = 0;
+    unsigned speaker_reported_ = 0;  // Hz last told to the host, 0 for silent
     std::string program_path_;
 };
 

@@ -19,7 +19,7 @@ void reset_editor_globals() {
     console = ConsoleState{};
     keyboard = KeyboardState{};
     timing = TimingState{};
-    config = Configuration{};
+    reset_configuration();
     commentary_edit = CommentaryEditState{};
 }
 

@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
         code = exit.code;
         signal = exit.signal;
     }
+    pc.report_speaker();
     host->program_ending(pc, code);
     if (signal != 0) {
         std::signal(signal, SIG_DFL);
