@@ -7,6 +7,7 @@
 #include "pc/pc.h"
 #include "run/program_memory.h"
 #include "screen/console.h"
+#include "screen/frame.h"
 #include "screen/video.h"
 
 namespace vk {
@@ -20,13 +21,6 @@ constexpr std::uint8_t first_printable = 0x20;
 constexpr std::uint8_t last_printable = 0x7E;
 constexpr std::uint8_t mask_character = '*';
 
-// Double-line frame, code page 437.
-constexpr std::uint8_t frame_top_left = 0xC9;
-constexpr std::uint8_t frame_top_right = 0xBB;
-constexpr std::uint8_t frame_bottom_left = 0xC8;
-constexpr std::uint8_t frame_bottom_right = 0xBC;
-constexpr std::uint8_t frame_horizontal = 0xCD;
-constexpr std::uint8_t frame_vertical = 0xBA;
 
 // The ready-made questions all use a box over the full width from row 2; the answer of
 // a two-row box is typed under the prompt, that of a one-row box right behind it.
@@ -60,7 +54,7 @@ void draw_horizontal(std::int16_t left, std::int16_t right, std::int16_t row, st
     auto r = static_cast<std::uint8_t>(row);
     put_dialog_char(static_cast<std::uint8_t>(left), r, first);
     for (std::int16_t c = static_cast<std::int16_t>(left + 1); c <= right - 1; ++c) {
-        put_dialog_char(static_cast<std::uint8_t>(c), r, frame_horizontal);
+        put_dialog_char(static_cast<std::uint8_t>(c), r, frame::horizontal);
     }
     put_dialog_char(static_cast<std::uint8_t>(right), r, last);
 }
@@ -68,7 +62,7 @@ void draw_horizontal(std::int16_t left, std::int16_t right, std::int16_t row, st
 void draw_text_row(std::int16_t left, std::int16_t right, std::int16_t row, DialogLines lines,
                    int index) {
     auto r = static_cast<std::uint8_t>(row);
-    put_dialog_char(static_cast<std::uint8_t>(left), r, frame_vertical);
+    put_dialog_char(static_cast<std::uint8_t>(left), r, frame::vertical);
     put_dialog_char(static_cast<std::uint8_t>(left + 1), r, ' ');
     bool ended = false;
     int position = 0;
@@ -77,7 +71,7 @@ void draw_text_row(std::int16_t left, std::int16_t right, std::int16_t row, Dial
         if (ch == 0) ended = true;
         put_dialog_char(static_cast<std::uint8_t>(c), r, ended ? ' ' : ch);
     }
-    put_dialog_char(static_cast<std::uint8_t>(right), r, frame_vertical);
+    put_dialog_char(static_cast<std::uint8_t>(right), r, frame::vertical);
 }
 
 // Line editing shared by the plain and the masked field; `echo` is 0 to show the
@@ -156,12 +150,12 @@ std::int16_t dialog_box(std::int16_t left, std::int16_t top, std::int16_t right,
     ConsoleCursor saved_cursor = console.console_cursor;
     get_cells(1, 1, screen_cells, mem::screen_save_area);
 
-    draw_horizontal(left, right, top, frame_top_left, frame_top_right);
+    draw_horizontal(left, right, top, frame::top_left, frame::top_right);
     int index = 0;
     for (std::int16_t r = static_cast<std::int16_t>(top + 1); r <= bottom - 1; ++r) {
         draw_text_row(left, right, r, lines, index++);
     }
-    draw_horizontal(left, right, bottom, frame_bottom_left, frame_bottom_right);
+    draw_horizontal(left, right, bottom, frame::bottom_left, frame::bottom_right);
 
     set_cursor(field_column, field_row);
     std::int16_t result = handler(field_column, field_row, field_pointer, field_integer);

@@ -9,6 +9,7 @@
 #include "run/editor_state.h"
 #include "run/program_memory.h"
 #include "screen/dialog.h"
+#include "screen/frame.h"
 #include "screen/video.h"
 #include "stream/format.h"
 
@@ -55,12 +56,6 @@ const Marker* find_marker(std::uint8_t sub_code) {
 }
 
 constexpr std::uint8_t box_space = ' ';
-constexpr std::uint8_t frame_top_left = 0xC9;
-constexpr std::uint8_t frame_top_right = 0xBB;
-constexpr std::uint8_t frame_bottom_left = 0xC8;
-constexpr std::uint8_t frame_bottom_right = 0xBC;
-constexpr std::uint8_t frame_horizontal = 0xCD;
-constexpr std::uint8_t frame_vertical = 0xBA;
 constexpr std::uint8_t line_feed = 0x0A;
 
 bool on_screen(int column, int row) {
@@ -92,16 +87,16 @@ void fill_box(int column, int row, int right, int bottom) {
 }
 
 void draw_frame(int column, int row, int right, int bottom) {
-    put_box_char(column, row, frame_top_left);
-    for (int c = column + 1; c <= right - 1; ++c) put_box_char(c, row, frame_horizontal);
-    put_box_char(right, row, frame_top_right);
+    put_box_char(column, row, frame::top_left);
+    for (int c = column + 1; c <= right - 1; ++c) put_box_char(c, row, frame::horizontal);
+    put_box_char(right, row, frame::top_right);
     for (int r = row + 1; r <= bottom - 1; ++r) {
-        put_box_char(column, r, frame_vertical);
-        put_box_char(right, r, frame_vertical);
+        put_box_char(column, r, frame::vertical);
+        put_box_char(right, r, frame::vertical);
     }
-    put_box_char(column, bottom, frame_bottom_left);
-    for (int c = column + 1; c <= right - 1; ++c) put_box_char(c, bottom, frame_horizontal);
-    put_box_char(right, bottom, frame_bottom_right);
+    put_box_char(column, bottom, frame::bottom_left);
+    for (int c = column + 1; c <= right - 1; ++c) put_box_char(c, bottom, frame::horizontal);
+    put_box_char(right, bottom, frame::bottom_right);
 }
 
 void draw_text(int column, int row, const std::uint8_t* text) {
