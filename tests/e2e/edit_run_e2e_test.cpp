@@ -1,0 +1,210 @@
+// The built vkedit on real files: naming of the tutorial, work file and backup, the files
+// at the end of a run, a work file whose writes fail or that cannot be created, and names
+// too long for the 79-character fields.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "../host_script/vkedit_run.h"
+
+namespace vk::test {
+namespace {
+
+// A stop with a key, delays that the copy loop cuts, and text after it.
+const char* const lesson = R"(text 1,1 "Lesson one"
+delay 3
+key a
+text 2,1 "done"
+delay 2
+)";
+
+struct NameCase {
+    const char* name;
+    const char* folder;     // made inside the temporary folder, "" for none
+    const char* argument;   // given on the command line, relative to the temporary folder
+    const char* tutorial;   // the file opened
+    const char* work;       // the work file beside it
+    const char* backup;
+};
+
+class Naming : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(Naming, OpensTheTutorialAndPutsTheWorkFileInItsPlace) {
+    const NameCase& c = GetParam();
+    ScriptedRun r;
+    if (*c.folder) ::mkdir((r.dir / c.folder).c_str(), 0755);
+    r.tutorial(c.tutorial, lesson);
+    std::string old = read_file(r.dir / c.tutorial);
+
+    // The run stops at the key: the work file is there, beside the tutorial.
+    RunResult stopped = r.run("key n\n", c.argument);
+    EXPECT_EQ(stopped.exit_code, 3) << stopped.err;
+    EXPECT_TRUE(file_exists(r.dir / c.work));
+
+    RunResult res = r.run("key n\nkey a\n", c.argument);
+    ASSERT_EQ(res.exit_code, 0) << res.err << res.out;
+    std::string edited = read_file(r.dir / c.tutorial);
+    // The three delays before the key are cut, and so are the two at the end.
+    EXPECT_EQ(edited.size(), old.size() - 5);
+    EXPECT_EQ(edited.find(std::string(1, '\0') + "\x0F"), std::string::npos);
+    EXPECT_EQ(read_file(r.dir / c.backup), old);
+    EXPECT_FALSE(file_exists(r.dir / c.work));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, Naming,
+    ::testing::Values(NameCase{"plain", "", "lesson", "lesson.tut", "lesson.$$$", "lesson.bak"},
+                      NameCase{"with_extension", "", "lesson.tut", "lesson.tut", "lesson.$$$", "lesson.bak"},
+                      NameCase{"two_full_stops", "", "a.b.c", "a.b.c", "a.$$$", "a.bak"},
+                      NameCase{"full_stop_in_folder", "v1.2", "v1.2/lesson", "v1.2/lesson.tut", "v1.2/lesson.$$$",
+                               "v1.2/lesson.bak"},
+                      NameCase{"dos_separators", "Lessons", "Lessons\\lesson", "Lessons/lesson.tut",
+                               "Lessons/lesson.$$$", "Lessons/lesson.bak"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Names in the case they are given.
+std::vector<std::string> names_in(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(folder.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            std::string n = e->d_name;
+            if (n != "." && n != ".." && n != "steps.txt") names.push_back(n);
+        }
+        ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(EditRun, ATutorialNamedInAnotherCaseIsFoundAndReplaced) {
+    ScriptedRun r;
+    r.tutorial("lesson.tut", lesson);
+    std::string old = read_file(r.dir / "lesson.tut");
+    RunResult res = r.run("key n\nkey a\n", "LESSON.TUT");
+    ASSERT_EQ(res.exit_code, 0) << res.err;
+    // One tutorial and one backup, whatever case the names came out in.
+    std::vector<std::string> names = names_in(r.dir.path());
+    ASSERT_EQ(names.size(), 2u);
+    std::string backup, tutorial;
+    for (const auto& n : names) (strcasecmp(n.c_str(), "lesson.bak") == 0 ? backup : tutorial) = n;
+    EXPECT_EQ(strcasecmp(tutorial.c_str(), "lesson.tut"), 0) << tutorial;
+    EXPECT_EQ(read_file(r.dir / backup), old);
+    EXPECT_EQ(read_file(r.dir / tutorial).size(), old.size() - 5);
+}
+
+TEST(EditRun, TheOldBackupMakesWayForTheNewOne) {
+    ScriptedRun r;
+    r.tutorial("lesson.tut", lesson);
+    write_file(r.dir / "lesson.bak", "an old backup");
+    std::string old = read_file(r.dir / "lesson.tut");
+    RunResult res = r.run("key n\nkey a\n", "lesson");
+    ASSERT_EQ(res.exit_code, 0) << res.err;
+    EXPECT_EQ(read_file(r.dir / "lesson.bak"), old);
+}
+
+TEST(EditRun, TheEndOfARunShowsTheScrolledScreen) {
+    ScriptedRun r;
+    r.tutorial("lesson.tut", lesson);
+    RunResult res = r.run("key n\nsnap\nkey a\n", "lesson");
+    ASSERT_EQ(res.exit_code, 0) << res.err;
+    auto shots = snaps(res.out);
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_EQ(snap_row(shots[0], 1), "Lesson one");
+    EXPECT_EQ(snap_row(shots[0], 25).substr(77), "<a>");
+    // The console scrolled one row at the end: row 2 is now row 1.
+    EXPECT_EQ(snap_row(shots[1], 1), "done");
+    EXPECT_EQ(snap_row(shots[1], 25), "");
+}
+
+// A work file that cannot take all its bytes (a file-size limit stands in for a full
+// disk): the close fails, so nothing is renamed, though the run itself ends normally.
+TEST(EditRun, AFailedWorkFileWriteRenamesNothing) {
+    ScriptedRun r;
+    std::string text = "text 1,1 \"big\"\n";
+    for (int i = 0; i < 1200; ++i) text += "data " + std::string(250, 'x').replace(0, 250, "41*250") + "\n";
+    r.tutorial("lesson.tut", text);
+    std::string old = read_file(r.dir / "lesson.tut");
+    ASSERT_GT(old.size(), 250000u);
+    RunOptions limited;
+    limited.file_size_limit = 100000;
+    RunResult res = r.run("key n\n", "lesson", limited);
+    EXPECT_EQ(res.exit_code, 0) << res.err;
+    EXPECT_EQ(read_file(r.dir / "lesson.tut"), old);
+    EXPECT_FALSE(file_exists(r.dir / "lesson.bak"));
+    EXPECT_TRUE(file_exists(r.dir / "lesson.$$$"));
+    EXPECT_LE(read_file(r.dir / "lesson.$$$").size(), 100000u);
+}
+
+TEST(EditRun, AWorkFileThatCannotBeCreatedChangesNothing) {
+    ScriptedRun r;
+    r.tutorial("lesson.tut", lesson);
+    std::string old = read_file(r.dir / "lesson.tut");
+    ::mkdir((r.dir / "lesson.$$$").c_str(), 0755);  // a folder stands where the work file goes
+    RunResult res = r.run("snap\nkey Esc\n", "lesson");
+    EXPECT_EQ(res.exit_code, 1) << res.err;
+    EXPECT_NE(res.out.find("Could not open new tutorial file"), std::string::npos) << res.out;
+    EXPECT_EQ(read_file(r.dir / "lesson.tut"), old);
+    EXPECT_FALSE(file_exists(r.dir / "lesson.bak"));
+}
+
+TEST(EditRun, AReadOnlyFolderChangesNothing) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    ScriptedRun r;
+    ::mkdir((r.dir / "ro").c_str(), 0755);
+    r.tutorial("ro/lesson.tut", lesson);
+    std::string old = read_file(r.dir / "ro/lesson.tut");
+    ::chmod((r.dir / "ro").c_str(), 0555);
+    RunResult res = r.run("key Esc\n", "ro/lesson");
+    ::chmod((r.dir / "ro").c_str(), 0755);
+    EXPECT_EQ(res.exit_code, 1);
+    EXPECT_EQ(read_file(r.dir / "ro/lesson.tut"), old);
+    EXPECT_FALSE(file_exists(r.dir / "ro/lesson.$$$"));
+}
+
+struct LongNameCase {
+    const char* name;
+    std::string folder;  // relative to the temporary folder
+    std::string file;
+};
+
+class LongNames : public ::testing::TestWithParam<LongNameCase> {};
+
+TEST_P(LongNames, AreRefusedWithAMessageAndNothingIsOpened) {
+    const LongNameCase& c = GetParam();
+    ScriptedRun r;
+    std::string folder = r.dir / c.folder;
+    ASSERT_EQ(::system(("mkdir -p '" + folder + "'").c_str()), 0);
+    r.tutorial(c.folder + "/" + c.file + ".tut", lesson);
+    RunResult res = r.run("key n\nkey a\n", folder + "/" + c.file);
+    EXPECT_EQ(res.exit_code, 1) << res.out;
+    EXPECT_NE(res.out.find("too long"), std::string::npos) << res.out;
+    EXPECT_FALSE(file_exists(folder + "/" + c.file + ".$$$"));
+    EXPECT_FALSE(file_exists(folder + "/" + c.file + ".bak"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, LongNames,
+                         ::testing::Values(LongNameCase{"folder_of_80", std::string(80, 'd'), "lesson"},
+                                           LongNameCase{"whole_name_over_79", std::string(40, 'd') + "/" + std::string(20, 'e'),
+                                                        "lesson"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EditRun, ShippedSampleStepsThroughToTheEnd) {
+    ScriptedRun r;
+    std::string sample = read_file(bin_path("tour.tut"));
+    if (sample.empty()) GTEST_SKIP() << "no sample tutorial built";
+    write_file(r.dir / "tour.tut", sample);
+    std::string script = "key n\n";
+    for (int i = 0; i < 400; ++i) script += "key Space\n";
+    RunResult res = r.run(script, "tour");
+    EXPECT_EQ(res.exit_code, 0) << res.err;
+    EXPECT_EQ(read_file(r.dir / "tour.bak"), sample);
+    EXPECT_TRUE(file_exists(r.dir / "tour.tut"));
+}
+
+}  // namespace
+}  // namespace vk::test
