@@ -1,6 +1,7 @@
 #include "run/editor_state.h"
 
 #include "commands/commentary_edit.h"
+#include "commands/local_commands.h"
 #include "config/configuration.h"
 #include "input/keyboard.h"
 #include "input/timing.h"
@@ -21,6 +22,7 @@ void reset_editor_globals() {
     timing = TimingState{};
     reset_configuration();
     commentary_edit = CommentaryEditState{};
+    local_commands = LocalCommandState{};
 }
 
 }  // namespace vk

@@ -21,7 +21,6 @@ constexpr std::uint8_t first_printable = 0x20;
 constexpr std::uint8_t last_printable = 0x7E;
 constexpr std::uint8_t mask_character = '*';
 
-
 // The ready-made questions all use a box over the full width from row 2; the answer of
 // a two-row box is typed under the prompt, that of a one-row box right behind it.
 constexpr std::int16_t box_left = 1;
@@ -97,6 +96,8 @@ std::int16_t edit_field(std::uint8_t column, std::uint8_t row, char* buffer, std
                 ++k;
                 --column;
                 put_dialog_char(column, row, ' ');
+                // What stays in the buffer after an Esc is exactly what was typed.
+                *p = '\0';
             }
         } else if (c == enter) {
             *p = '\0';

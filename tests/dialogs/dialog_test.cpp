@@ -142,6 +142,16 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"EscGivesMinusOne", {"n", "e", "w", "Esc"}, -1, "new text"}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// A name question left with Esc keeps what was typed; what Backspace took back is gone.
+TEST_F(DialogTest, EscAfterBackspaceLeavesOnlyWhatStands) {
+    t.type("new");
+    t.key("BackSpace");
+    t.key("Esc");
+    char buffer[76] = "";
+    EXPECT_EQ(ask_text("P", buffer, 76), -1);
+    EXPECT_STREQ(buffer, "ne");
+}
+
 TEST_F(DialogTest, BackspaceErasesTheLastCharacterShown) {
     t.type("abc");
     t.key("BackSpace");
