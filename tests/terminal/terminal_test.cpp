@@ -253,5 +253,46 @@ TEST_F(Terminal, ASmallPaneShowsANoticeUntilItGrows) {
         << "top left";
 }
 
+// A commentary written with a real text editor from the system, through E: the editor
+// gets the terminal, and its text comes back as a box that is moved and kept.
+TEST_F(Terminal, ARealTextEditorWritesACommentary) {
+    if (find_program("vim").empty()) GTEST_SKIP() << "vim is not installed";
+    start_editor();
+    pane->keys("n");
+    ASSERT_TRUE(pane->wait_for_text("Watch NOTE at work."));
+    pane->keys("F12");
+    ASSERT_TRUE(pane->wait_for_text("local commands"));
+    pane->keys("E");
+    ASSERT_TRUE(pane->wait_for_text("Name of text editor program (default DTE):")) << pane->capture();
+    pane->type("vim");
+    pane->keys("Enter");
+    ASSERT_TRUE(pane->wait_for_text("Name of text file to edit (default VKEDIT.TMP):")) << pane->capture();
+    pane->keys("Enter");
+    ASSERT_TRUE(pane->wait_for_text("VKEDIT.TMP")) << pane->capture();
+    pane->type("iHello from vim");
+    pane->keys("Escape");
+    pane->type(":wq");
+    pane->keys("Enter");
+    // The new box stands at the top left, to be moved into place.
+    ASSERT_TRUE(pane->wait_for_text("║ Hello from vim ║")) << pane->capture();
+    pane->keys("Right");
+    pane->keys("Right");
+    pane->keys("Down");
+    pane->keys("Escape");
+    // Then the tutorial's own box is shown again.
+    ASSERT_TRUE(pane->wait_for_text("Watch NOTE at work.")) << pane->capture();
+    pane->keys("F12");
+    ASSERT_TRUE(pane->wait_for_text("local commands"));
+    pane->keys("M-x");
+    ASSERT_TRUE(pane->wait_for_text("Selection:")) << pane->capture();
+    pane->keys("2");
+    ASSERT_TRUE(pane->wait_for_text("Save changes already made? (y/n):")) << pane->capture();
+    pane->keys("y");
+    expect_back_at_the_shell("exit 0");
+
+    RunResult dump = run_program({bin_path("vktut"), "dump", dir / "tour.tut"});
+    EXPECT_NE(dump.out.find("commentary 18x3 at 2,3 \"Hello from vim\\n\""), std::string::npos) << dump.out;
+}
+
 }  // namespace
 }  // namespace vk::test
