@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -57,14 +58,6 @@ std::string source_path(const std::string& name) { return std::string(VKEDIT_SOU
 
 namespace {
 
-std::string slurp_fd(int fd) {
-    std::string s;
-    char buf[65536];
-    ::lseek(fd, 0, SEEK_SET);
-    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) s.append(buf, static_cast<std::size_t>(n));
-    return s;
-}
-
 int temp_fd() {
     char name[] = "/tmp/vkedit-run-XXXXXX";
     int fd = ::mkstemp(name);
@@ -74,16 +67,20 @@ int temp_fd() {
 
 }  // namespace
 
+// Output comes through pipes, not files, so that a file-size limit given to the program
+// limits only the files it writes itself.
 RunResult run_program(const std::vector<std::string>& argv, const RunOptions& options) {
-    int out = temp_fd(), err = temp_fd(), in = temp_fd();
+    int in = temp_fd();
     if (::write(in, options.input.data(), options.input.size()) < 0) {
     }
     ::lseek(in, 0, SEEK_SET);
+    int out[2], err[2];
+    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(in, 0);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
+        ::dup2(out[1], 1);
+        ::dup2(err[1], 2);
         if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) ::_exit(126);
         for (const auto& name : options.unset) ::unsetenv(name.c_str());
         for (const auto& [k, v] : options.env) ::setenv(k.c_str(), v.c_str(), 1);
@@ -98,15 +95,34 @@ RunResult run_program(const std::vector<std::string>& argv, const RunOptions& op
         ::execv(args[0], args.data());
         ::_exit(127);
     }
+    ::close(out[1]);
+    ::close(err[1]);
+    ::close(in);
+    RunResult r;
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string* sinks[2] = {&r.out, &r.err};
+    int open_pipes = 2;
+    char buf[65536];
+    while (open_pipes > 0) {
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+            if (n > 0) {
+                sinks[i]->append(buf, static_cast<std::size_t>(n));
+            } else {
+                ::close(fds[i].fd);
+                fds[i].fd = -1;
+                --open_pipes;
+            }
+        }
+    }
     int status = 0;
     ::waitpid(pid, &status, 0);
-    RunResult r;
     r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = slurp_fd(out);
-    r.err = slurp_fd(err);
-    ::close(out);
-    ::close(err);
-    ::close(in);
     return r;
 }
 
