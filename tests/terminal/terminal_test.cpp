@@ -165,6 +165,11 @@ TEST_F(Terminal, AShellGetsTheTerminalInItsNormalState) {
     ASSERT_TRUE(pane->wait_for_text("local commands"));
     pane->keys("F9");
     // The shell starts over the editor's last screen, with the terminal as the shell left it.
+    // What is typed before it has taken the terminal would still go to the editor.
+    ASSERT_TRUE(pane->wait_for([](std::string s) {
+        while (!s.empty() && s.back() == '\n') s.pop_back();
+        return !s.empty() && (s.back() == '#' || s.back() == '$');
+    })) << pane->capture();
     pane->type("stty -a > child-stty.txt; echo \"child\" \"done\"");
     pane->keys("Enter");
     ASSERT_TRUE(pane->wait_for_text("\nchild done")) << pane->capture();
