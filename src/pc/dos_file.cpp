@@ -98,7 +98,14 @@ std::unique_ptr<DosFile> DosFile::open(std::string_view dos_name, Access access,
 }
 
 DosFile::DosFile(int fd, Access access, Kind kind)
-    : fd_(fd), access_(access), kind_(kind), buffer_(new std::uint8_t[capacity]) {}
+    : fd_(fd), access_(access), kind_(kind), buffer_(new std::uint8_t[capacity]) {
+    if (access_ == Access::write && kind_ == Kind::binary) fast_put_end_ = capacity;
+}
+
+void DosFile::refresh_fast_get() {
+    bool fast = access_ == Access::read && kind_ == Kind::binary && pushed_ < 0 && !at_ctrl_z_;
+    fast_get_end_ = fast ? end_ : 0;
+}
 
 DosFile::~DosFile() {
     if (fd_ >= 0) close();
@@ -112,11 +119,18 @@ bool DosFile::fill() {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) failed_ = true;
         end_ = n > 0 ? static_cast<std::size_t>(n) : 0;
+        refresh_fast_get();
         return end_ > 0;
     }
 }
 
 int DosFile::get_slow() {
+    if (pushed_ >= 0) {
+        int c = pushed_;
+        pushed_ = -1;
+        refresh_fast_get();
+        return c;
+    }
     if (access_ != Access::read || at_ctrl_z_) return -1;
     for (;;) {
         if (pos_ >= end_ && !fill()) return -1;
@@ -143,6 +157,7 @@ std::size_t DosFile::read(std::uint8_t* out, std::size_t count) {
 
 bool DosFile::flush() {
     if (access_ != Access::write) return true;
+    note_written();
     std::size_t written = 0;
     while (written < end_) {
         ssize_t n = ::pwrite(fd_, buffer_.get() + written, end_ - written,
@@ -167,7 +182,7 @@ void DosFile::put_slow(std::uint8_t byte) {
     auto raw = [this](std::uint8_t b) {
         if (pos_ >= capacity) flush();
         buffer_[pos_++] = b;
-        if (pos_ > end_) end_ = pos_;
+        note_written();
     };
     if (kind_ == Kind::text && byte == line_feed) raw(carriage_return);
     raw(byte);
@@ -181,9 +196,11 @@ bool DosFile::seek(std::int32_t position) {
     if (position < 0 || fd_ < 0) return false;
     pushed_ = -1;
     at_ctrl_z_ = false;
+    if (access_ == Access::write) note_written();
     std::int64_t target = position;
     if (target >= base_ && target <= base_ + static_cast<std::int64_t>(end_)) {
         pos_ = static_cast<std::size_t>(target - base_);
+        refresh_fast_get();
         return true;
     }
     if (access_ == Access::write) {
@@ -191,6 +208,7 @@ bool DosFile::seek(std::int32_t position) {
     }
     base_ = target;
     pos_ = end_ = 0;
+    refresh_fast_get();
     return true;
 }
 

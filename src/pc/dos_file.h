@@ -23,22 +23,21 @@ public:
     DosFile& operator=(const DosFile&) = delete;
 
     // Next byte, or -1 at the end (or at a Ctrl-Z in text mode).
+    // The fast paths take one compare: every other case (a pushed-back byte, text mode,
+    // the end of the buffer) has its limit set to 0 and goes the slow way.
     int get() {
-        if (pushed_ >= 0) {
-            int c = pushed_;
-            pushed_ = -1;
-            return c;
-        }
-        if (kind_ == Kind::binary && pos_ < end_) return buffer_[pos_++];
+        if (pos_ < fast_get_end_) return buffer_[pos_++];
         return get_slow();
     }
     // Puts one byte back in front of the read position; the next get() returns it.
-    void unget(std::uint8_t byte) { pushed_ = byte; }
+    void unget(std::uint8_t byte) {
+        pushed_ = byte;
+        fast_get_end_ = 0;
+    }
 
     void put(std::uint8_t byte) {
-        if (kind_ == Kind::binary && pos_ < capacity) {
+        if (pos_ < fast_put_end_) {
             buffer_[pos_++] = byte;
-            if (pos_ > end_) end_ = pos_;
             return;
         }
         put_slow(byte);
@@ -63,6 +62,11 @@ private:
     void put_slow(std::uint8_t byte);
     bool fill();
     bool flush();
+    void refresh_fast_get();
+    // Written bytes reach end_ lazily: put() only moves pos_.
+    void note_written() {
+        if (pos_ > end_) end_ = pos_;
+    }
 
     int fd_ = -1;
     Access access_;
@@ -73,6 +77,8 @@ private:
     std::int64_t base_ = 0;  // file position of buffer_[0]
     std::size_t pos_ = 0;    // read or write position within the buffer
     std::size_t end_ = 0;    // valid bytes (read) or bytes written (write)
+    std::size_t fast_get_end_ = 0;  // get() takes buffer_[pos_] straight while pos_ is below
+    std::size_t fast_put_end_ = 0;  // put() stores straight while pos_ is below
     std::unique_ptr<std::uint8_t[]> buffer_;
 };
 

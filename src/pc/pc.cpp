@@ -5,9 +5,9 @@
 
 namespace vk::pc {
 
-namespace {
+Pc* detail::current_pc = nullptr;
 
-Pc* current_pc = nullptr;
+namespace {
 
 // Where this PC's BIOS keeps its handlers (the ROM segment).
 constexpr std::uint16_t rom_segment = 0xF000;
@@ -21,31 +21,27 @@ std::uint8_t low(std::uint16_t w) { return static_cast<std::uint8_t>(w); }
 
 }  // namespace
 
-Pc& machine() {
-    assert(current_pc && "no PC has been built");
-    return *current_pc;
-}
-
 void int86(std::uint8_t n, Regs& regs) { machine().interrupt(n, regs); }
 std::uint8_t inp(std::uint16_t port) { return machine().in_port(port); }
 void outp(std::uint16_t port, std::uint8_t value) { machine().out_port(port, value); }
 
 Pc::Pc(PcOptions options) : options_(options) {
-    assert(!current_pc && "only one PC at a time");
-    current_pc = this;
+    assert(!detail::current_pc && "only one PC at a time");
+    detail::current_pc = this;
     install_bios();
 }
 
-Pc::~Pc() { current_pc = nullptr; }
+Pc::~Pc() { detail::current_pc = nullptr; }
 
 void Pc::register_handler(FarPtr where, InterruptHandler handler) {
     for (auto& r : handlers_) {
         if (r.linear == where.linear()) {
-            r.handler = std::move(handler);
+            if (calls_running_) retired_.push_back(std::move(r.handler));
+            r.handler = std::make_unique<InterruptHandler>(std::move(handler));
             return;
         }
     }
-    handlers_.push_back({where.linear(), std::move(handler)});
+    handlers_.push_back({where.linear(), std::make_unique<InterruptHandler>(std::move(handler))});
 }
 
 FarPtr Pc::vector(std::uint8_t n) const {
@@ -62,8 +58,16 @@ void Pc::set_vector(std::uint8_t n, FarPtr where) {
 void Pc::call(FarPtr where, Regs& regs) {
     for (auto& r : handlers_) {
         if (r.linear == where.linear()) {
-            // Copy: a handler may register others while it runs.
-            InterruptHandler h = r.handler;
+            // A handler may register others, or itself anew, while it runs (and may end
+            // the program by an exception): a replaced one is kept until no call is left.
+            struct Running {
+                Pc& pc;
+                explicit Running(Pc& p) : pc(p) { ++pc.calls_running_; }
+                ~Running() {
+                    if (--pc.calls_running_ == 0) pc.retired_.clear();
+                }
+            } running(*this);
+            InterruptHandler& h = *r.handler;
             h(regs);
             return;
         }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -106,17 +107,24 @@ private:
     host::Host* host_ = &null_host_;
     struct Registered {
         std::uint32_t linear;
-        InterruptHandler handler;
+        std::unique_ptr<InterruptHandler> handler;  // stays where it is while it runs
     };
     std::vector<Registered> handlers_;
+    // Handlers replaced while some handler ran; freed when no call is under way.
+    std::vector<std::unique_ptr<InterruptHandler>> retired_;
+    unsigned calls_running_ = 0;
     KeyboardEvent latch_{};
     unsigned stack_switch_depth_ = 0;
     unsigned speaker_reported_ = 0;  // Hz last told to the host, 0 for silent
     std::string program_path_;
 };
 
+namespace detail {
+extern Pc* current_pc;
+}
+
 // The PC the editor runs on (the one most recently constructed and not yet destroyed).
-Pc& machine();
+inline Pc& machine() { return *detail::current_pc; }
 
 // DOS-C-style access for the editor's code.
 void int86(std::uint8_t n, Regs& regs);

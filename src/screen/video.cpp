@@ -1,5 +1,7 @@
 #include "screen/video.h"
 
+#include <cstring>
+
 #include "pc/pc.h"
 #include "pc/regs.h"
 #include "run/program_memory.h"
@@ -24,13 +26,40 @@ pc::FarPtr cell_address(std::uint8_t column, std::uint8_t row) {
     return video.screen_base + static_cast<std::uint16_t>((row - 1) * 160 + (column - 1) * 2);
 }
 
+// A run that stays inside its segment and below 1 MiB is contiguous in host memory.
+bool contiguous(pc::FarPtr p, std::uint16_t count) {
+    return std::uint32_t{p.offset} + count <= 0x10000 && p.linear() + count <= pc::memory_size;
+}
+
 void copy_bytes_forward(pc::FarPtr dest, pc::FarPtr source, std::uint16_t count) {
     pc::Memory& m = pc::machine().memory();
+    if (contiguous(dest, count) && contiguous(source, count)) {
+        std::uint8_t* d = m.data(dest.linear());
+        const std::uint8_t* s = m.data(source.linear());
+        // First byte first: where the destination lies just behind the source, the run repeats.
+        if (d <= s || d >= s + count) {
+            std::memmove(d, s, count);
+        } else {
+            for (std::uint16_t i = 0; i < count; ++i) d[i] = s[i];
+        }
+        return;
+    }
     for (std::uint16_t i = 0; i < count; ++i) m.poke(dest + i, m.peek(source + i));
 }
 
 void copy_bytes_backward(pc::FarPtr dest, pc::FarPtr source, std::uint16_t count) {
     pc::Memory& m = pc::machine().memory();
+    if (contiguous(dest, count) && contiguous(source, count)) {
+        std::uint8_t* d = m.data(dest.linear());
+        const std::uint8_t* s = m.data(source.linear());
+        // Last byte first: where the destination lies just before the source, the run repeats.
+        if (d >= s || d + count <= s) {
+            std::memmove(d, s, count);
+        } else {
+            for (std::uint16_t i = count; i > 0; --i) d[i - 1] = s[i - 1];
+        }
+        return;
+    }
     for (std::uint16_t i = count; i > 0; --i) m.poke(dest + (i - 1u), m.peek(source + (i - 1u)));
 }
 

@@ -91,6 +91,16 @@ void feed_byte(std::uint8_t b) {
     EditorState& e = editor;
     e.work_out->put(b);
 
+    // Most bytes of a tutorial are data bytes of text runs and data blocks.
+    if (e.interpreter_state == 0x13) {
+        text_run_byte(e, b);
+        return;
+    }
+    if (e.interpreter_state == 0xC1) {
+        e.run_count = static_cast<std::uint16_t>(e.run_count - 1);
+        if (e.run_count == 0) e.interpreter_state = 0x00;
+        return;
+    }
     switch (e.interpreter_state) {
         case 0x00: record_start(e, b); break;
         // offset high and low byte of text, horizontal, vertical, rectangle and move records

@@ -41,15 +41,16 @@ void delay_step() {
 }
 
 void keystroke_step(KeyCode key) {
+    if (editor.fast_forward) {
+        // The name would be shown and taken away again at once; nothing of it stays.
+        ++editor.key_count;
+        return;
+    }
     save_status_cells();
     KeyCode mask = key_char(key) != 0 ? 0x00FF : 0xFFFF;
     if (show_key_name(key) == 0) key = keys::space;
     KeyCode expected = key & mask;
     ++editor.key_count;
-    if (editor.fast_forward) {
-        restore_status_cells();
-        return;
-    }
     for (;;) {
         wait_for_key_or_command();
         if (editor.key_mode >= end_wait_pending) {

@@ -112,6 +112,33 @@ TEST_F(DosFiles, AWrittenFileEndsAtItsWritePositionWhenClosed) {
     }
 }
 
+TEST_F(DosFiles, SeekingBackAndForthWithinWhatWasWrittenKeepsIt) {
+    auto f = open_write(dir / "w");
+    for (char c : std::string("abcdefghij")) f->put(static_cast<std::uint8_t>(c));
+    ASSERT_TRUE(f->seek(2));
+    f->put('X');
+    ASSERT_TRUE(f->seek(8));  // still inside what was written before the step back
+    f->put('Y');
+    EXPECT_TRUE(f->close());
+    EXPECT_EQ(read_file(dir / "w"), "abXdefghY");
+}
+
+TEST_F(DosFiles, APushedBackByteAtABufferBoundary) {
+    std::string content(65536 + 10, 'x');
+    content[65535] = 'L';
+    content[65536] = 'F';
+    write_file(dir / "f", content);
+    auto f = open_read(dir / "f");
+    ASSERT_TRUE(f->seek(65535));
+    EXPECT_EQ(f->get(), 'L');
+    EXPECT_EQ(f->get(), 'F');  // from the next buffer
+    f->unget('F');
+    EXPECT_EQ(f->tell(), 65536);
+    EXPECT_EQ(f->get(), 'F');
+    EXPECT_EQ(f->get(), 'x');
+    EXPECT_EQ(f->tell(), 65538);
+}
+
 TEST_F(DosFiles, OpeningForWritingCutsAnExistingFile) {
     write_file(dir / "w", "old contents");
     auto f = open_write(dir / "w");

@@ -107,6 +107,18 @@ TEST_F(Video, RawCopiesGoInTheirDirection) {
     EXPECT_EQ(tpc.pc.memory().peek(video.screen_base + 0), row[6]);
 }
 
+TEST_F(Video, RawCopiesWrapInsideTheirSegment) {
+    set_memory(pc::FarPtr{0x3000, 0xFFFE}, {1, 2, 3, 4});  // 3 and 4 land at offsets 0 and 1
+    EXPECT_EQ(tpc.pc.memory().peek(pc::FarPtr{0x3000, 0x0000}), 3);
+    copy_bytes_forward(pc::FarPtr{0x4000, 0xFFFF}, pc::FarPtr{0x3000, 0xFFFE}, 4);
+    EXPECT_EQ(tpc.pc.memory().peek(pc::FarPtr{0x4000, 0xFFFF}), 1);
+    EXPECT_EQ(tpc.pc.memory().peek(pc::FarPtr{0x4000, 0x0000}), 2);
+    EXPECT_EQ(tpc.pc.memory().peek(pc::FarPtr{0x4000, 0x0002}), 4);
+    EXPECT_EQ(tpc.pc.memory().peek(pc::FarPtr{0x5000, 0x0000}), 0);  // nothing past the segment
+    copy_bytes_backward(pc::FarPtr{0x5000, 0xFFFF}, pc::FarPtr{0x3000, 0xFFFE}, 4);
+    EXPECT_EQ(tpc.pc.memory().peek(pc::FarPtr{0x5000, 0x0002}), 4);
+}
+
 TEST_F(Video, SwapExchangesScreenAndMemory) {
     set_memory(mem::scratch_cells, {'x', 0x70, 'y', 0x70});
     swap_cells(1, 1, 2, mem::scratch_cells);
