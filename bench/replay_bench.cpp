@@ -4,6 +4,7 @@
 //   replay_bench [MiB]     (default 256; VKEDIT_BENCH_DIR picks the folder, default /tmp)
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -168,7 +169,14 @@ struct Figures {
 
 Figures measure(const std::string& dir, std::size_t mib) {
     std::string tutorial = dir + "/replay" + std::to_string(mib) + ".tut";
-    TutorialWriter(tutorial).write(mib << 20);
+    // Written by a child, so that its buffers do not count in this process's peak memory.
+    pid_t writer = ::fork();
+    if (writer == 0) {
+        TutorialWriter(tutorial).write(mib << 20);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(writer, &status, 0);
     Figures f{1e30, 1e30, 0};
     for (int round = 0; round < 2; ++round) {
         f.copy = std::min(f.copy, plain_copy(tutorial, dir + "/copy.$$$"));

@@ -25,10 +25,8 @@ void speaker_tone(std::uint16_t frequency) {
     auto divisor = static_cast<std::uint16_t>(timer_clock / frequency);
     std::uint8_t port = pc::inp(system_port);
     if ((port & speaker_bits) == 0) {
-        // The mode byte first: with the gate opened first, the count of the last tone
-        // would sound for an instant before the new one.
-        pc::outp(timer_mode_port, square_wave_mode);
         pc::outp(system_port, static_cast<std::uint8_t>(port | speaker_bits));
+        pc::outp(timer_mode_port, square_wave_mode);
     }
     pc::outp(channel2_port, static_cast<std::uint8_t>(divisor));
     pc::outp(channel2_port, static_cast<std::uint8_t>(divisor >> 8));

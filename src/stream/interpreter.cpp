@@ -21,6 +21,25 @@ void write_screen(std::uint32_t offset, std::uint8_t b) {
     pc::machine().memory().poke(video.screen_base + offset, b);
 }
 
+// The 4000 screen bytes as one host array, when they lie inside their segment (as they do
+// but for a shadow buffer near a segment's end); null otherwise. Only held within a record.
+std::uint8_t* screen_bytes_in_host() {
+    if (std::uint32_t{video.screen_base.offset} + screen_bytes > 0x10000 ||
+        video.screen_base.linear() + screen_bytes > pc::memory_size) {
+        return nullptr;
+    }
+    return pc::machine().memory().data(video.screen_base.linear());
+}
+
+// Writes b at offset, offset + step, ... count times; the caller has checked the bounds.
+void write_screen_run(std::uint32_t offset, std::uint32_t step, std::uint32_t count, std::uint8_t b) {
+    if (std::uint8_t* screen = screen_bytes_in_host()) {
+        for (std::uint32_t i = 0; i < count; ++i, offset += step) screen[offset] = b;
+        return;
+    }
+    for (std::uint32_t i = 0; i < count; ++i, offset += step) write_screen(offset, b);
+}
+
 void text_run_byte(EditorState& e, std::uint8_t b) {
     if (e.screen_offset < screen_bytes) {
         write_screen(e.screen_offset, b);
@@ -30,27 +49,27 @@ void text_run_byte(EditorState& e, std::uint8_t b) {
     e.interpreter_state = e.run_count != 0 ? 0x13 : 0x00;
 }
 
+// Each run ends with run_count at 65535 and screen_offset just behind it, as a loop that
+// tests the count before counting it down leaves them.
 void horizontal_run(EditorState& e, std::uint8_t b) {
     if (std::uint32_t{e.screen_offset} + 2u * e.run_count > horizontal_limit) return;
-    while (e.run_count-- != 0) {
-        write_screen(e.screen_offset, b);
-        e.screen_offset = static_cast<std::uint16_t>(e.screen_offset + 2);
-    }
+    write_screen_run(e.screen_offset, 2, e.run_count, b);
+    e.screen_offset = static_cast<std::uint16_t>(e.screen_offset + 2u * e.run_count);
+    e.run_count = 0xFFFF;
 }
 
 void vertical_run(EditorState& e, std::uint8_t b) {
     if (std::uint32_t{e.screen_offset} + 160u * e.run_count > vertical_limit) return;
-    while (e.run_count-- != 0) {
-        write_screen(e.screen_offset, b);
-        e.screen_offset = static_cast<std::uint16_t>(e.screen_offset + 160);
-    }
+    write_screen_run(e.screen_offset, 160, e.run_count, b);
+    e.screen_offset = static_cast<std::uint16_t>(e.screen_offset + 160u * e.run_count);
+    e.run_count = 0xFFFF;
 }
 
+// Bottom row first, as the height is counted down to 65535; every byte gets the same value.
 void rectangle_fill(EditorState& e, std::uint8_t b) {
     if (std::uint32_t{e.screen_offset} + 160u * e.rect_height + 2u * e.run_count > rectangle_limit) return;
     while (e.rect_height-- != 0) {
-        std::uint32_t row_start = std::uint32_t{e.screen_offset} + 160u * e.rect_height;
-        for (std::uint32_t i = 0; i < e.run_count; ++i) write_screen(row_start + 2 * i, b);
+        write_screen_run(std::uint32_t{e.screen_offset} + 160u * e.rect_height, 2, e.run_count, b);
     }
 }
 

@@ -16,8 +16,10 @@ class CountingHost : public host::Host {
 public:
     void key_wait(Pc&) override { ++key_waits; }
     void idle(Pc&) override { ++idles; }
+    void speaker_changed(Pc&, unsigned hz) override { heard.push_back(hz); }
     int key_waits = 0;
     int idles = 0;
+    std::vector<unsigned> heard;
 };
 
 class Bios : public ::testing::Test {
@@ -254,6 +256,28 @@ TEST_F(Bios, PlainDosAnswersTheMultitaskerCheckWithFFh) {
     wrong.dx = 0x5351;
     pc.interrupt(0x21, wrong);
     EXPECT_EQ(wrong.al(), 0xFF);
+}
+
+// A tone is started as gate on, mode, divisor: the gate opening over the count of an
+// earlier tone must not be heard as a blip at the old pitch.
+TEST_F(Bios, AToneStartedOverAnOldCountIsHeardAsTheNewTone) {
+    auto tone = [&](std::uint16_t divisor) {
+        pc.out_port(0x61, 0x03);
+        pc.out_port(0x43, 0xB6);
+        pc.out_port(0x42, static_cast<std::uint8_t>(divisor));
+        pc.out_port(0x42, static_cast<std::uint8_t>(divisor >> 8));
+    };
+    tone(1193);
+    pc.out_port(0x61, 0x00);
+    tone(2386);
+    pc.out_port(0x61, 0x00);
+    EXPECT_EQ(host.heard, (std::vector<unsigned>{1000, 0, 500, 0}));
+
+    // Opening the gate alone over the old count does sound it, from the next service point.
+    pc.out_port(0x61, 0x03);
+    EXPECT_EQ(host.heard.size(), 4u);
+    pc.bios_word(bda::tick_count);
+    EXPECT_EQ(host.heard.back(), 500u);
 }
 
 TEST_F(Bios, TheTickCountWrapsAtMidnight) {
