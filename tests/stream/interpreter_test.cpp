@@ -108,7 +108,7 @@ const ReplayCase replay_cases[] = {
 };
 // clang-format on
 
-class Replay : public ReplayTest, public ::testing::WithParamInterface<ReplayCase> {
+class Replay : public ::testing::WithParamInterface<ReplayCase>, public ReplayTest {
 protected:
     Replay() { editor.fast_forward = 1; }  // keystroke records pass without a wait
 };
