@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace vk::pc {
@@ -189,6 +192,14 @@ void DosFile::put_slow(std::uint8_t byte) {
 }
 
 void DosFile::write(const std::uint8_t* in, std::size_t count) {
+    while (fast_put_end_ != 0 && count > 0) {
+        if (pos_ >= fast_put_end_) flush();
+        std::size_t n = std::min(count, fast_put_end_ - pos_);
+        std::memcpy(buffer_.get() + pos_, in, n);
+        pos_ += n;
+        in += n;
+        count -= n;
+    }
     for (std::size_t i = 0; i < count; ++i) put(in[i]);
 }
 

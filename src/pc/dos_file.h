@@ -43,6 +43,13 @@ public:
         put_slow(byte);
     }
     std::size_t read(std::uint8_t* out, std::size_t count);   // binary reads in bulk
+    // The bytes that get() would return next straight from the buffer, without a read;
+    // skip() passes over some of them, as that many get() calls would.
+    std::size_t buffered(const std::uint8_t*& start) const {
+        start = buffer_.get() + pos_;
+        return pos_ < fast_get_end_ ? fast_get_end_ - pos_ : 0;
+    }
+    void skip(std::size_t count) { pos_ += count; }
     void write(const std::uint8_t* in, std::size_t count);
 
     std::int32_t tell() const {

@@ -106,6 +106,29 @@ void record_start(EditorState& e, std::uint8_t b) {
 
 }  // namespace
 
+std::size_t feed_data_bytes(const std::uint8_t* bytes, std::size_t count) {
+    EditorState& e = editor;
+    if (e.interpreter_state != 0x13 && e.interpreter_state != 0xC1) return 0;
+    // The record ends when the count, taken down by one a byte, comes to 0.
+    std::size_t left = e.run_count == 0 ? 0x10000 : e.run_count;
+    std::size_t n = count < left ? count : left;
+    e.work_out->write(bytes, n);
+    if (e.interpreter_state == 0x13) {
+        std::uint8_t* screen = screen_bytes_in_host();
+        for (std::size_t i = 0; i < n && e.screen_offset < screen_bytes; ++i) {
+            if (screen) {
+                screen[e.screen_offset] = bytes[i];
+            } else {
+                write_screen(e.screen_offset, bytes[i]);
+            }
+            e.screen_offset = static_cast<std::uint16_t>(e.screen_offset + 2);
+        }
+    }
+    e.run_count = static_cast<std::uint16_t>(e.run_count - n);
+    if (n == left) e.interpreter_state = 0x00;
+    return n;
+}
+
 void feed_byte(std::uint8_t b) {
     EditorState& e = editor;
     e.work_out->put(b);

@@ -139,6 +139,38 @@ TEST_F(DosFiles, APushedBackByteAtABufferBoundary) {
     EXPECT_EQ(f->tell(), 65538);
 }
 
+TEST_F(DosFiles, BufferedBytesAreWhatGetWouldReturn) {
+    std::string content(70000, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i % 251);
+    write_file(dir / "f", content);
+    auto f = open_read(dir / "f");
+    const std::uint8_t* p = nullptr;
+    EXPECT_EQ(f->buffered(p), 0u);  // nothing read yet
+    EXPECT_EQ(f->get(), 0);
+    std::size_t n = f->buffered(p);
+    ASSERT_EQ(n, 65535u);
+    EXPECT_EQ(p[0], 1);
+    f->skip(9);
+    EXPECT_EQ(f->tell(), 10);
+    EXPECT_EQ(f->get(), 10);
+    f->unget(10);
+    EXPECT_EQ(f->buffered(p), 0u);  // a pushed-back byte comes first
+    EXPECT_EQ(f->get(), 10);
+    EXPECT_GT(f->buffered(p), 0u);
+}
+
+TEST_F(DosFiles, BulkWritesAcrossBuffersKeepEveryByte) {
+    std::string content(200001, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 13);
+    auto f = open_write(dir / "w");
+    f->put(static_cast<std::uint8_t>(content[0]));
+    f->write(reinterpret_cast<const std::uint8_t*>(content.data()) + 1, 100000);
+    f->write(reinterpret_cast<const std::uint8_t*>(content.data()) + 100001, 100000);
+    EXPECT_EQ(f->tell(), 200001);
+    EXPECT_TRUE(f->close());
+    EXPECT_EQ(read_file(dir / "w"), content);
+}
+
 TEST_F(DosFiles, OpeningForWritingCutsAnExistingFile) {
     write_file(dir / "w", "old contents");
     auto f = open_write(dir / "w");
