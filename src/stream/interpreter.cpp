@@ -101,7 +101,8 @@ void record_start(EditorState& e, std::uint8_t b) {
         return;
     }
     e.interpreter_state = static_cast<InterpreterState>(b << 4);
-    if (b == op::delay) delay_step();
+    // The delay step returns at once in fast-forward and with delays ignored; spare the call.
+    if (b == op::delay && !e.fast_forward && !e.ignore_delays) delay_step();
 }
 
 }  // namespace
