@@ -31,8 +31,9 @@ using Clock = std::chrono::steady_clock;
 // A recorded session, roughly: a learner types, the program echoes and redraws lines,
 // pauses a little, now and then fills or moves a part of the screen.
 class TutorialWriter {
-public:
-    explicit TutorialWriter(const std::string& path) : out_(std::fopen(path.c_str(), "wb")), rng_(1) {}
+  public:
+    explicit TutorialWriter(const std::string& path)
+        : out_(std::fopen(path.c_str(), "wb")), rng_(1) {}
     ~TutorialWriter() {
         flush();
         std::fclose(out_);
@@ -45,7 +46,7 @@ public:
         if (::ftruncate(::fileno(out_), static_cast<off_t>(size)) != 0) std::perror("ftruncate");
     }
 
-private:
+  private:
     void byte(int b) {
         buffer_.push_back(static_cast<std::uint8_t>(b));
         ++written_;
@@ -64,19 +65,72 @@ private:
 
     void one_stretch() {
         switch (roll(20)) {
-            case 0: case 1: case 2: case 3: case 4: case 5: typed_word(); break;
-            case 6: case 7: case 8: case 9: text_line(); break;
-            case 10: attribute_line(); break;
-            case 11: for (int i = roll(12) + 1; i > 0; --i) byte(0x00); break;  // a pause
-            case 12: byte(0x03); offset(cell(roll(25) + 1, 1)); byte(80); byte(0xC4); break;
-            case 13: byte(0x04); offset(cell(2, roll(80) + 1)); byte(roll(23) + 1); byte(0xB3); break;
-            case 14: byte(0x05); offset(cell(roll(10) + 5, roll(30) + 10)); byte(roll(40) + 1); byte(roll(8) + 1);
-                     byte(0x20); break;
-            case 15: byte(0x06); offset(0); offset(160); offset(3840); break;  // scroll up a row
-            case 16: { int n = roll(200) + 1; byte(0x0C); byte(n & 0xFF); for (int i = 0; i < n; ++i) byte(roll(256)); break; }
-            case 17: byte(0x07); byte(roll(256)); break;
-            case 18: byte(0x02); byte(roll(80)); byte(roll(25)); break;
-            default: byte(0x0F); byte(0x1C); byte(0x0D); break;  // Enter
+            case 0:
+            case 1:
+            case 2:
+            case 3:
+            case 4:
+            case 5:
+                typed_word();
+                break;
+            case 6:
+            case 7:
+            case 8:
+            case 9:
+                text_line();
+                break;
+            case 10:
+                attribute_line();
+                break;
+            case 11:
+                for (int i = roll(12) + 1; i > 0; --i) byte(0x00);
+                break;  // a pause
+            case 12:
+                byte(0x03);
+                offset(cell(roll(25) + 1, 1));
+                byte(80);
+                byte(0xC4);
+                break;
+            case 13:
+                byte(0x04);
+                offset(cell(2, roll(80) + 1));
+                byte(roll(23) + 1);
+                byte(0xB3);
+                break;
+            case 14:
+                byte(0x05);
+                offset(cell(roll(10) + 5, roll(30) + 10));
+                byte(roll(40) + 1);
+                byte(roll(8) + 1);
+                byte(0x20);
+                break;
+            case 15:
+                byte(0x06);
+                offset(0);
+                offset(160);
+                offset(3840);
+                break;  // scroll up a row
+            case 16: {
+                int n = roll(200) + 1;
+                byte(0x0C);
+                byte(n & 0xFF);
+                for (int i = 0; i < n; ++i) byte(roll(256));
+                break;
+            }
+            case 17:
+                byte(0x07);
+                byte(roll(256));
+                break;
+            case 18:
+                byte(0x02);
+                byte(roll(80));
+                byte(roll(25));
+                break;
+            default:
+                byte(0x0F);
+                byte(0x1C);
+                byte(0x0D);
+                break;  // Enter
         }
     }
     void typed_word() {
@@ -146,8 +200,10 @@ double replay(const std::string& from, const std::string& to) {
     vk::detect_multitasker();
     vk::config.hotkey_mask = 0x0C;
     Clock::time_point start = Clock::now();
-    vk::editor.tutorial_in = vk::pc::DosFile::open(from, vk::pc::DosFile::Access::read, vk::pc::DosFile::Kind::binary);
-    vk::editor.work_out = vk::pc::DosFile::open(to, vk::pc::DosFile::Access::write, vk::pc::DosFile::Kind::binary);
+    vk::editor.tutorial_in =
+        vk::pc::DosFile::open(from, vk::pc::DosFile::Access::read, vk::pc::DosFile::Kind::binary);
+    vk::editor.work_out =
+        vk::pc::DosFile::open(to, vk::pc::DosFile::Access::write, vk::pc::DosFile::Kind::binary);
     vk::editor.fast_forward = 1;
     vk::editor.skip_target = 32767;
     // key_count is 16 bits: on a file this long it meets 32767, and plain fast-forward would
@@ -196,19 +252,23 @@ Figures measure(const std::string& dir, std::size_t mib) {
 int main(int argc, char** argv) {
     std::size_t big = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 256;
     const char* d = std::getenv("VKEDIT_BENCH_DIR");
-    std::string dir = d ? d : (std::filesystem::temp_directory_path() / "vkedit-replay-bench").string();
+    std::string dir =
+        d ? d : (std::filesystem::temp_directory_path() / "vkedit-replay-bench").string();
     std::filesystem::create_directories(dir);
 
     vk::pc::Pc pc;  // a host that does nothing: in fast-forward nothing waits
     Figures small = measure(dir, 1);
     Figures large = measure(dir, big);
 
-    std::printf("%-10s %10s %10s %7s %12s\n", "tutorial", "copy s", "replay s", "ratio", "peak RSS KiB");
+    std::printf("%-10s %10s %10s %7s %12s\n", "tutorial", "copy s", "replay s", "ratio",
+                "peak RSS KiB");
     for (auto [mib, f] : {std::pair{std::size_t{1}, small}, std::pair{big, large}}) {
-        std::printf("%6zu MiB %10.3f %10.3f %7.2f %12ld\n", mib, f.copy, f.replay, f.replay / f.copy, f.rss_kib);
+        std::printf("%6zu MiB %10.3f %10.3f %7.2f %12ld\n", mib, f.copy, f.replay,
+                    f.replay / f.copy, f.rss_kib);
     }
     double ratio = large.replay / large.copy;
     long growth = large.rss_kib - small.rss_kib;
-    std::printf("replay/copy %.2f (limit 4), peak memory growth %ld KiB (limit 1024)\n", ratio, growth);
+    std::printf("replay/copy %.2f (limit 4), peak memory growth %ld KiB (limit 1024)\n", ratio,
+                growth);
     return ratio <= 4.0 && growth <= 1024 ? 0 : 1;
 }

@@ -1,9 +1,8 @@
 // The built vkedit on real files: naming of the tutorial, work file and backup, the files
 // at the end of a run, a work file whose writes fail or that cannot be created, and names
 // too long for the 79-character fields.
-#include <gtest/gtest.h>
-
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,10 +24,10 @@ delay 2
 
 struct NameCase {
     const char* name;
-    const char* folder;     // made inside the temporary folder, "" for none
-    const char* argument;   // given on the command line, relative to the temporary folder
-    const char* tutorial;   // the file opened
-    const char* work;       // the work file beside it
+    const char* folder;    // made inside the temporary folder, "" for none
+    const char* argument;  // given on the command line, relative to the temporary folder
+    const char* tutorial;  // the file opened
+    const char* work;      // the work file beside it
     const char* backup;
 };
 
@@ -59,10 +58,11 @@ TEST_P(Naming, OpensTheTutorialAndPutsTheWorkFileInItsPlace) {
 INSTANTIATE_TEST_SUITE_P(
     Names, Naming,
     ::testing::Values(NameCase{"plain", "", "lesson", "lesson.tut", "lesson.$$$", "lesson.bak"},
-                      NameCase{"with_extension", "", "lesson.tut", "lesson.tut", "lesson.$$$", "lesson.bak"},
+                      NameCase{"with_extension", "", "lesson.tut", "lesson.tut", "lesson.$$$",
+                               "lesson.bak"},
                       NameCase{"two_full_stops", "", "a.b.c", "a.b.c", "a.$$$", "a.bak"},
-                      NameCase{"full_stop_in_folder", "v1.2", "v1.2/lesson", "v1.2/lesson.tut", "v1.2/lesson.$$$",
-                               "v1.2/lesson.bak"},
+                      NameCase{"full_stop_in_folder", "v1.2", "v1.2/lesson", "v1.2/lesson.tut",
+                               "v1.2/lesson.$$$", "v1.2/lesson.bak"},
                       NameCase{"dos_separators", "Lessons", "Lessons\\lesson", "Lessons/lesson.tut",
                                "Lessons/lesson.$$$", "Lessons/lesson.bak"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -126,7 +126,8 @@ TEST(EditRun, TheEndOfARunShowsTheScrolledScreen) {
 TEST(EditRun, AFailedWorkFileWriteRenamesNothing) {
     ScriptedRun r;
     std::string text = "text 1,1 \"big\"\n";
-    for (int i = 0; i < 1200; ++i) text += "data " + std::string(250, 'x').replace(0, 250, "41*250") + "\n";
+    for (int i = 0; i < 1200; ++i)
+        text += "data " + std::string(250, 'x').replace(0, 250, "41*250") + "\n";
     r.tutorial("lesson.tut", text);
     std::string old = read_file(r.dir / "lesson.tut");
     ASSERT_GT(old.size(), 250000u);
@@ -187,11 +188,12 @@ TEST_P(LongNames, AreRefusedWithAMessageAndNothingIsOpened) {
     EXPECT_FALSE(file_exists(folder + "/" + c.file + ".bak"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, LongNames,
-                         ::testing::Values(LongNameCase{"folder_of_80", std::string(80, 'd'), "lesson"},
-                                           LongNameCase{"whole_name_over_79", std::string(40, 'd') + "/" + std::string(20, 'e'),
-                                                        "lesson"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Names, LongNames,
+    ::testing::Values(LongNameCase{"folder_of_80", std::string(80, 'd'), "lesson"},
+                      LongNameCase{"whole_name_over_79",
+                                   std::string(40, 'd') + "/" + std::string(20, 'e'), "lesson"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EditRun, ShippedSampleStepsThroughToTheEnd) {
     ScriptedRun r;

@@ -15,8 +15,9 @@ std::vector<ScriptStep> parse_ok(const std::string& text) {
 }
 
 TEST(ScriptParse, KeysByNameAndByWord) {
-    auto steps = parse_ok("key a A % Space Enter Esc Tab BackSpace F1 Shift-F1 Ctrl-F1 Alt-F1 Alt-X Alt-1 Ctrl-A "
-                          "Up Ctrl-Left PgDn Del 8200 48E0\n");
+    auto steps = parse_ok(
+        "key a A % Space Enter Esc Tab BackSpace F1 Shift-F1 Ctrl-F1 Alt-F1 Alt-X Alt-1 Ctrl-A "
+        "Up Ctrl-Left PgDn Del 8200 48E0\n");
     ASSERT_EQ(steps.size(), 1u);
     EXPECT_EQ(steps[0].kind, ScriptStep::Kind::key);
     const std::vector<std::uint16_t> want{0x1E61, 0x1E41, 0x0625, 0x3920, 0x1C0D, 0x011B, 0x0F09,
@@ -36,7 +37,8 @@ TEST(ScriptParse, TypeTakesTheRestOfTheLineBlanksIncluded) {
 }
 
 TEST(ScriptParse, HoldTickSnapCommentsAndBlankLines) {
-    auto steps = parse_ok("# a script\n\n   \nhold CA\nhold\nhold LR   # both Shift keys\ntick 1000\nsnap\nkey #\n");
+    auto steps = parse_ok(
+        "# a script\n\n   \nhold CA\nhold\nhold LR   # both Shift keys\ntick 1000\nsnap\nkey #\n");
     ASSERT_EQ(steps.size(), 6u);
     EXPECT_EQ(steps[0].kind, ScriptStep::Kind::hold);
     EXPECT_EQ(steps[0].shift_bits & 0xFF, pc::bda::ctrl | pc::bda::alt);
@@ -54,8 +56,8 @@ TEST(ScriptParse, EveryFaultyLineIsReportedWithItsNumber) {
     struct Case {
         const char* line;
     };
-    const Case faulty[] = {{"kee a"},     {"key Nope"}, {"key"},      {"hold CX"}, {"tick"},
-                           {"tick -1"},   {"tick 5x"},  {"snap now"}, {"key 48E"}, {"type a\tb"}};
+    const Case faulty[] = {{"kee a"},   {"key Nope"}, {"key"},      {"hold CX"}, {"tick"},
+                           {"tick -1"}, {"tick 5x"},  {"snap now"}, {"key 48E"}, {"type a\tb"}};
     std::string text = "snap\n";
     for (const auto& c : faulty) text += std::string(c.line) + "\nkey a\n";
     std::vector<ScriptError> errors;

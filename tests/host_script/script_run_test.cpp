@@ -44,7 +44,9 @@ TEST(ScriptRun, TheScriptEndingAtAKeyStopLeavesTheWorkFileAndTheTutorial) {
     std::string tutorial = read_file(r.dir / "lesson.tut");
     RunResult res = r.run("key n\n", "lesson");
     EXPECT_EQ(res.exit_code, 3);
-    EXPECT_NE(res.err.find("vkedit: script ended while the editor waits for a key"), std::string::npos) << res.err;
+    EXPECT_NE(res.err.find("vkedit: script ended while the editor waits for a key"),
+              std::string::npos)
+        << res.err;
     auto shots = snaps(res.out);
     ASSERT_EQ(shots.size(), 1u);
     EXPECT_NE(res.out.find("=== snap at end"), std::string::npos);
@@ -52,7 +54,8 @@ TEST(ScriptRun, TheScriptEndingAtAKeyStopLeavesTheWorkFileAndTheTutorial) {
     EXPECT_EQ(snap_row(shots[0], 25).substr(77), "<a>");
     // Everything up to the keystroke record, the delays before it cut.
     std::string text_run = tutorial.substr(0, 4 + 5);
-    EXPECT_EQ(read_file(r.dir / "lesson.$$$"), text_run + bytes({0x02, 0x04, 0x02, 0x0F, 0x1E, 0x61}));
+    EXPECT_EQ(read_file(r.dir / "lesson.$$$"),
+              text_run + bytes({0x02, 0x04, 0x02, 0x0F, 0x1E, 0x61}));
     EXPECT_EQ(read_file(r.dir / "lesson.tut"), tutorial);
     EXPECT_FALSE(file_exists(r.dir / "lesson.bak"));
 }
@@ -110,7 +113,9 @@ TEST(ScriptRun, TickStepsPassAtTheNextWait) {
 // the same output whether a multitasker answers or not.
 TEST(ScriptRun, VirtualTimeIsExactWithAndWithoutMultitasker) {
     ScriptedRun r;
-    r.tutorial("lesson.tut", "text 1,1 \"start\"\ndelay 1000\ntext 1,1 \"stop \"\nkey a\ndelay 20\ntext 2,1 \"x\"\n");
+    r.tutorial(
+        "lesson.tut",
+        "text 1,1 \"start\"\ndelay 1000\ntext 1,1 \"stop \"\nkey a\ndelay 20\ntext 2,1 \"x\"\n");
     const std::string script = "key n\nsnap\nkey b\nkey a\n";
     std::string tutorial = read_file(r.dir / "lesson.tut");
 
@@ -121,7 +126,8 @@ TEST(ScriptRun, VirtualTimeIsExactWithAndWithoutMultitasker) {
     ASSERT_EQ(shots.size(), 2u);
     EXPECT_EQ(snap_row(shots[0], 1), "stop");
     EXPECT_NE(shots[0].find("\ntick 1000\n"), std::string::npos) << shots[0];
-    EXPECT_NE(shots[1].find("\ntick 1022\n"), std::string::npos) << shots[1];  // beep of 2 ticks, 20 delays
+    EXPECT_NE(shots[1].find("\ntick 1022\n"), std::string::npos)
+        << shots[1];  // beep of 2 ticks, 20 delays
 
     // Again from the same tutorial, as plain DOS.
     std::remove((r.dir / "lesson.bak").c_str());

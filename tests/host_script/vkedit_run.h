@@ -12,7 +12,9 @@ struct ScriptedRun {
     TempDir dir;
 
     // Builds DIR/NAME from vktut text.
-    void tutorial(const std::string& name, const std::string& text) { build_tutorial(text, dir / name); }
+    void tutorial(const std::string& name, const std::string& text) {
+        build_tutorial(text, dir / name);
+    }
 
     // Runs `vkedit ARG` with the script; ARG is relative to the folder unless it starts with '/'.
     RunResult run(const std::string& script, const std::string& arg, RunOptions options = {}) {
@@ -31,7 +33,8 @@ inline std::vector<std::string> snaps(const std::string& out) {
     while ((at = out.find("=== snap", at)) != std::string::npos) {
         std::size_t body = out.find('\n', at) + 1;
         std::size_t next = out.find("=== snap", body);
-        result.push_back(out.substr(body, next == std::string::npos ? std::string::npos : next - body));
+        result.push_back(
+            out.substr(body, next == std::string::npos ? std::string::npos : next - body));
         at = body;
     }
     return result;

@@ -1,11 +1,12 @@
 // Ticks read from the BIOS data area, the speaker through ports 61h, 43h and 42h, and the
 // multitasker: its installation check, its shadow buffer and the time-slice release.
+#include "input/timing.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "config/configuration.h"
-#include "input/timing.h"
 #include "pc/bios_data.h"
 #include "screen/video.h"
 #include "support/test_pc.h"
@@ -24,7 +25,7 @@ TEST(CurrentTick, IsTheLowWordOfTheCount) {
 }
 
 class Beep : public ::testing::TestWithParam<bool> {
-protected:
+  protected:
     Beep() : tpc(pc::PcOptions{.multitasker = GetParam()}) { detect_multitasker(); }
     test::TestPc tpc;
 };
@@ -35,11 +36,9 @@ TEST_P(Beep, SoundsForTheDurationThenStops) {
         std::vector<unsigned> heard;
     };
     const Case cases[] = {
-        {880, 3, {880, 0}},
-        {880, 0, {880, 0}},   // on and straight off again
-        {1000, 1, {1000, 0}},
-        {19, 1, {19, 0}},     // the lowest pitch that fits the divisor
-        {18, 2, {}},          // nothing sounds, but it still waits
+        {880, 3, {880, 0}},   {880, 0, {880, 0}},  // on and straight off again
+        {1000, 1, {1000, 0}}, {19, 1, {19, 0}},    // the lowest pitch that fits the divisor
+        {18, 2, {}},                               // nothing sounds, but it still waits
         {0, 1, {}},
     };
     for (const auto& c : cases) {
@@ -73,7 +72,7 @@ TEST(SpeakerTone, ChangesPitchWithoutAGapAndStops) {
     speaker_tone(1000);
     EXPECT_EQ(tpc.pc.in_port(0x61) & 3, 3);
     speaker_tone(500);
-    speaker_tone(18);   // too low: the tone goes on as it was
+    speaker_tone(18);  // too low: the tone goes on as it was
     speaker_tone(0);
     EXPECT_EQ(tpc.pc.speaker().frequency(), 500u);
     speaker_off();
@@ -132,14 +131,21 @@ const std::vector<std::uint16_t> three_calls{0x101A, 0x1000, 0x1025};
 
 INSTANTIATE_TEST_SUITE_P(
     Setups, Multitasker,
-    ::testing::Values(MultitaskerCase{"present", {}, 1, {0xB800, 0}, three_calls},
-                      MultitaskerCase{"absent", {.multitasker = false}, 0, {0xB800, 0}, {}},
-                      MultitaskerCase{"absent_mono", {.video_mode = 7, .multitasker = false}, 0, {0xB000, 0}, {}},
-                      MultitaskerCase{"present_mono", {.video_mode = 7}, 1, {0xB000, 0}, three_calls},
-                      MultitaskerCase{"shadow_elsewhere", {.shadow_buffer = {0x9000, 0x0100}}, 1, {0x9000, 0x0100},
-                                      three_calls},
-                      MultitaskerCase{"shadow_but_absent", {.multitasker = false, .shadow_buffer = {0x9000, 0x0100}}, 0,
-                                      {0xB800, 0}, {}}),
+    ::testing::Values(
+        MultitaskerCase{"present", {}, 1, {0xB800, 0}, three_calls},
+        MultitaskerCase{"absent", {.multitasker = false}, 0, {0xB800, 0}, {}},
+        MultitaskerCase{"absent_mono", {.video_mode = 7, .multitasker = false}, 0, {0xB000, 0}, {}},
+        MultitaskerCase{"present_mono", {.video_mode = 7}, 1, {0xB000, 0}, three_calls},
+        MultitaskerCase{"shadow_elsewhere",
+                        {.shadow_buffer = {0x9000, 0x0100}},
+                        1,
+                        {0x9000, 0x0100},
+                        three_calls},
+        MultitaskerCase{"shadow_but_absent",
+                        {.multitasker = false, .shadow_buffer = {0x9000, 0x0100}},
+                        0,
+                        {0xB800, 0},
+                        {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace vk::pc {
 namespace {
 
 class CountingHost : public host::Host {
-public:
+  public:
     void key_wait(Pc&) override { ++key_waits; }
     void idle(Pc&) override { ++idles; }
     void speaker_changed(Pc&, unsigned hz) override { heard.push_back(hz); }
@@ -23,10 +23,12 @@ public:
 };
 
 class Bios : public ::testing::Test {
-protected:
+  protected:
     explicit Bios(PcOptions options = {}) : pc(options) { pc.set_host(&host); }
 
-    std::uint16_t word(std::uint16_t offset) const { return pc.memory().peek_word(bda::at(offset)); }
+    std::uint16_t word(std::uint16_t offset) const {
+        return pc.memory().peek_word(bda::at(offset));
+    }
     void press(std::uint16_t key) { pc.keyboard_event({KeyboardEvent::Kind::key, key}); }
     Regs service16(std::uint8_t ah) {
         Regs r;
@@ -307,9 +309,9 @@ TEST_F(Bios, ReadingTheBufferHeadOfAnEmptyBufferIsAKeyWait) {
 struct PcSetup {
     const char* name;
     PcOptions options;
-    std::uint8_t mode;              // INT 10h AH=0Fh
-    bool multitasker;               // INT 21h AX=2B01h answered
-    FarPtr shadow;                  // INT 10h AH=FEh with ES:DI = 1111:2222 in
+    std::uint8_t mode;  // INT 10h AH=0Fh
+    bool multitasker;   // INT 21h AX=2B01h answered
+    FarPtr shadow;      // INT 10h AH=FEh with ES:DI = 1111:2222 in
 };
 
 class BiosSetup : public ::testing::TestWithParam<PcSetup> {};
@@ -356,10 +358,14 @@ INSTANTIATE_TEST_SUITE_P(
         PcSetup{"colour_with_multitasker", {}, 3, true, {0xB800, 0}},
         PcSetup{"mono_with_multitasker", {.video_mode = 7}, 7, true, {0xB000, 0}},
         PcSetup{"colour_plain_dos", {.multitasker = false}, 3, false, {0x1111, 0x2222}},
-        PcSetup{"mono_plain_dos", {.video_mode = 7, .multitasker = false}, 7, false, {0x1111, 0x2222}},
+        PcSetup{
+            "mono_plain_dos", {.video_mode = 7, .multitasker = false}, 7, false, {0x1111, 0x2222}},
         PcSetup{"shadow_elsewhere", {.shadow_buffer = {0x9000, 0x0100}}, 3, true, {0x9000, 0x0100}},
-        PcSetup{"shadow_without_multitasker", {.multitasker = false, .shadow_buffer = {0x9000, 0x0100}}, 3, false,
-              {0x1111, 0x2222}}),
+        PcSetup{"shadow_without_multitasker",
+                {.multitasker = false, .shadow_buffer = {0x9000, 0x0100}},
+                3,
+                false,
+                {0x1111, 0x2222}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

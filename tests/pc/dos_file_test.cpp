@@ -1,12 +1,12 @@
 // DOS files on the real filesystem: binary and text mode, the pushed-back byte, positions,
 // the end of a written file at its write position, and DOS names (backslashes, case).
-#include <gtest/gtest.h>
+#include "pc/dos_file.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <string>
 
-#include "pc/dos_file.h"
 #include "support/files.h"
 
 namespace vk::pc {
@@ -22,20 +22,26 @@ std::string read_all(DosFile& f) {
     return s;
 }
 
-std::unique_ptr<DosFile> open_read(const std::string& name, DosFile::Kind kind = DosFile::Kind::binary) {
+std::unique_ptr<DosFile> open_read(const std::string& name,
+                                   DosFile::Kind kind = DosFile::Kind::binary) {
     return DosFile::open(name, DosFile::Access::read, kind);
 }
-std::unique_ptr<DosFile> open_write(const std::string& name, DosFile::Kind kind = DosFile::Kind::binary) {
+std::unique_ptr<DosFile> open_write(const std::string& name,
+                                    DosFile::Kind kind = DosFile::Kind::binary) {
     return DosFile::open(name, DosFile::Access::write, kind);
 }
 
 class DosFiles : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
 };
 
 TEST_F(DosFiles, BinaryModeKeepsEveryByte) {
-    std::string content("a\r\nb\x1A" "c\0" "d", 8);
+    std::string content(
+        "a\r\nb\x1A"
+        "c\0"
+        "d",
+        8);
     write_file(dir / "f.bin", content);
     auto f = open_read(dir / "f.bin");
     ASSERT_TRUE(f);
@@ -45,7 +51,9 @@ TEST_F(DosFiles, BinaryModeKeepsEveryByte) {
 }
 
 TEST_F(DosFiles, TextModeReadDropsCarriageReturnsAndEndsAtCtrlZ) {
-    write_file(dir / "f.txt", "one\r\ntwo\r\r\n\x1A" "after");
+    write_file(dir / "f.txt",
+               "one\r\ntwo\r\r\n\x1A"
+               "after");
     auto f = open_read(dir / "f.txt", DosFile::Kind::text);
     ASSERT_TRUE(f);
     EXPECT_EQ(read_all(*f), "one\ntwo\n");
@@ -83,7 +91,8 @@ TEST_F(DosFiles, SeekToAnyPositionAndNotBeforeTheStart) {
     for (std::int32_t pos : {150000, 3, 65535, 65536, 199999, 0}) {
         ASSERT_TRUE(f->seek(pos));
         EXPECT_EQ(f->tell(), pos);
-        EXPECT_EQ(f->get(), static_cast<std::uint8_t>(content[static_cast<std::size_t>(pos)])) << pos;
+        EXPECT_EQ(f->get(), static_cast<std::uint8_t>(content[static_cast<std::size_t>(pos)]))
+            << pos;
     }
     EXPECT_FALSE(f->seek(-1));
     ASSERT_TRUE(f->seek(200000));
@@ -241,7 +250,8 @@ TEST_F(DosFiles, ANewFileGoesIntoTheExistingFolderWhateverItsCase) {
     EXPECT_TRUE(f->close());
     EXPECT_EQ(read_file(dir / "Lessons/intro.$$$"), "1");
     // Rename and delete resolve names the same way.
-    EXPECT_TRUE(dos_rename(dir.path() + "\\lessons\\INTRO.$$$", dir.path() + "\\LESSONS\\intro.tut"));
+    EXPECT_TRUE(
+        dos_rename(dir.path() + "\\lessons\\INTRO.$$$", dir.path() + "\\LESSONS\\intro.tut"));
     EXPECT_EQ(read_file(dir / "Lessons/intro.tut"), "1");
     EXPECT_TRUE(dos_delete(dir.path() + "\\LESSONS\\INTRO.TUT"));
     EXPECT_FALSE(test::file_exists(dir / "Lessons/intro.tut"));

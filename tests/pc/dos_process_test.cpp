@@ -1,14 +1,14 @@
 // The program's surroundings: the environment, looking a program up as a command is, and
 // real child programs run and waited for.
-#include <gtest/gtest.h>
+#include "pc/dos_process.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
 
-#include "pc/dos_process.h"
 #include "support/files.h"
 #include "support/test_pc.h"
 
@@ -24,14 +24,14 @@ void make_program(const std::string& path, const std::string& script = "#!/bin/s
 
 // Sets PATH for one test and puts the old one back.
 class PathScope {
-public:
+  public:
     explicit PathScope(const std::string& path) {
         if (const char* old = std::getenv("PATH")) old_ = old;
         ::setenv("PATH", path.c_str(), 1);
     }
     ~PathScope() { ::setenv("PATH", old_.c_str(), 1); }
 
-private:
+  private:
     std::string old_;
 };
 
@@ -61,13 +61,13 @@ TEST(FindProgram, LooksAlongPathAndTriesDosExtensions) {
     };
     const Case cases[] = {
         {"dte", true, second / "dte"},
-        {"edit", true, second / "EDIT.COM"},        // bare name, DOS extension, case ignored
-        {"show", true, first / "SHOW.EXE"},         // the first folder on PATH that has it
-        {"plain", true, ""},                        // not executable
-        {"folder", true, ""},                       // a folder is no program
+        {"edit", true, second / "EDIT.COM"},  // bare name, DOS extension, case ignored
+        {"show", true, first / "SHOW.EXE"},   // the first folder on PATH that has it
+        {"plain", true, ""},                  // not executable
+        {"folder", true, ""},                 // a folder is no program
         {"missing", true, ""},
-        {"dte", false, ""},                         // not along PATH when not asked to
-        {second / "dte", false, second / "dte"},    // a name with a folder stands as written
+        {"dte", false, ""},                       // not along PATH when not asked to
+        {second / "dte", false, second / "dte"},  // a name with a folder stands as written
         {second.path() + "\\EDIT", true, second / "EDIT.COM"},
         {"", true, ""},
     };
@@ -103,15 +103,16 @@ TEST(OwnProgramPath, IsTheAbsoluteRealFile) {
 }
 
 class Children : public ::testing::Test {
-protected:
+  protected:
     test::TestPc tpc;
     TempDir dir;
 };
 
 TEST_F(Children, RunsARealChildWithArgumentsAndWaits) {
     std::string out = dir / "out";
-    int status = run_child("/bin/sh", {"-c", "sleep 0.1; printf '%s|%s' \"$1\" \"$2\" > \"$3\"; exit 7", "sh",
-                                       "one arg", "two", out});
+    int status =
+        run_child("/bin/sh", {"-c", "sleep 0.1; printf '%s|%s' \"$1\" \"$2\" > \"$3\"; exit 7",
+                              "sh", "one arg", "two", out});
     EXPECT_EQ(status, 7);
     EXPECT_EQ(test::read_file(out), "one arg|two");  // written before run_child returned
     EXPECT_EQ(tpc.host.children, 1);

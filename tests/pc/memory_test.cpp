@@ -1,9 +1,10 @@
 // Real-mode addressing: segment:offset to linear, the 1 MiB wrap, offsets that wrap inside
 // their segment, and words that straddle an offset wrap.
+#include "pc/memory.h"
+
 #include <gtest/gtest.h>
 
 #include "pc/far_ptr.h"
-#include "pc/memory.h"
 
 namespace vk::pc {
 namespace {
@@ -15,11 +16,9 @@ struct LinearCase {
 
 TEST(FarPtr, LinearAddressIsSegmentTimesSixteenPlusOffsetWrappedAtOneMiB) {
     const LinearCase cases[] = {
-        {{0x0000, 0x0000}, 0x00000},
-        {{0x0040, 0x006C}, 0x0046C},
-        {{0xB800, 0x0F9F}, 0xB8F9F},
-        {{0xFFFF, 0x000F}, 0xFFFFF},
-        {{0xFFFF, 0x0010}, 0x00000},  // past 1 MiB wraps to 0, as on an 8086
+        {{0x0000, 0x0000}, 0x00000}, {{0x0040, 0x006C}, 0x0046C}, {{0xB800, 0x0F9F}, 0xB8F9F},
+        {{0xFFFF, 0x000F}, 0xFFFFF}, {{0xFFFF, 0x0010}, 0x00000},  // past 1 MiB wraps to 0, as on
+                                                                   // an 8086
         {{0xFFFF, 0xFFFF}, 0x0FFEF},
     };
     for (const auto& c : cases) {

@@ -1,8 +1,9 @@
 // Timer channel 2 and port 61h: the speaker sounds while both port bits are set and a
 // count is loaded, at the timer clock divided by the count.
+#include "pc/speaker.h"
+
 #include <gtest/gtest.h>
 
-#include "pc/speaker.h"
 #include "pc/timing.h"
 
 namespace vk::pc {
@@ -29,7 +30,8 @@ TEST(Speaker, SoundsAtTheClockOverTheDivisor) {
         s.write_port(0x61, 0x03);
         EXPECT_TRUE(s.sounding());
         EXPECT_EQ(s.frequency(), c.hz) << c.divisor;
-        EXPECT_EQ(s.frequency(), static_cast<unsigned>(pit_clock_hz / (c.divisor ? c.divisor : 65536)));
+        EXPECT_EQ(s.frequency(),
+                  static_cast<unsigned>(pit_clock_hz / (c.divisor ? c.divisor : 65536)));
     }
 }
 
@@ -41,7 +43,7 @@ TEST(Speaker, ReportsStartPitchChangeAndStop) {
     EXPECT_TRUE(s.write_port(0x42, 0x04));   // 04A9h = 1193: starts at 1000 Hz
     EXPECT_EQ(s.frequency(), 1000u);
     EXPECT_FALSE(s.write_port(0x42, 0x52));
-    EXPECT_TRUE(s.write_port(0x42, 0x09));   // 0952h = 2386: 500 Hz, no gap
+    EXPECT_TRUE(s.write_port(0x42, 0x09));  // 0952h = 2386: 500 Hz, no gap
     EXPECT_EQ(s.frequency(), 500u);
     EXPECT_EQ(s.read_port(0x61), 0x03);
     EXPECT_TRUE(s.write_port(0x61, 0x00));
@@ -66,7 +68,7 @@ TEST(Speaker, AModeWordForAnotherChannelLeavesChannelTwoAlone) {
     s.write_port(0x61, 0x03);
     EXPECT_FALSE(s.write_port(0x43, 0x36));  // channel 0
     EXPECT_EQ(s.frequency(), 1000u);
-    EXPECT_TRUE(s.write_port(0x43, 0xB6));   // channel 2 again: stops until a count comes
+    EXPECT_TRUE(s.write_port(0x43, 0xB6));  // channel 2 again: stops until a count comes
     EXPECT_FALSE(s.sounding());
 }
 

@@ -1,22 +1,25 @@
 // The console as a teletype on the whole screen, and the status line at the right end of
 // row 25. Screens are compared as text.
+#include "screen/console.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "config/configuration.h"
 #include "run/program_memory.h"
-#include "screen/console.h"
 #include "screen/video.h"
 #include "support/test_pc.h"
 
 namespace vk {
 namespace {
 
-std::string blank_rows(int n) { return std::string(static_cast<std::size_t>(n), '\n'); }
+std::string blank_rows(int n) {
+    return std::string(static_cast<std::size_t>(n), '\n');
+}
 
 class Console : public ::testing::Test {
-protected:
+  protected:
     Console() {
         build_blank_line(7);
         clear_screen();
@@ -52,8 +55,8 @@ TEST_F(Console, TeletypeRules) {
         const char* name;
         std::uint8_t column, row;  // where the cursor stands
         const char* text;
-        const char* cursor;        // afterwards
-        std::string row_text;      // the cursor's starting row afterwards
+        const char* cursor;    // afterwards
+        std::string row_text;  // the cursor's starting row afterwards
     };
     const Case cases[] = {
         {"line_feed_above_25", 5, 10, "\n", "5,11", ""},
@@ -101,7 +104,7 @@ TEST_F(Console, ResetScrollsOneRowAndBlanksRow25) {
 }
 
 class StatusLine : public Console {
-protected:
+  protected:
     StatusLine() {
         config.field_colour = 0x70;
         console_printf("%s", std::string(79, '.').c_str());
@@ -122,7 +125,8 @@ TEST_F(StatusLine, EndsAtColumn80InTheFieldColourAndLeavesTheRest) {
         std::string want = std::string(static_cast<std::size_t>(c.first_column - 1), '.') + c.text;
         EXPECT_EQ(tpc.row(25), want);
         EXPECT_EQ(tpc.attribute(c.first_column - 1, 25), 7);
-        for (int column = c.first_column; column <= 80; ++column) EXPECT_EQ(tpc.attribute(column, 25), 0x70);
+        for (int column = c.first_column; column <= 80; ++column)
+            EXPECT_EQ(tpc.attribute(column, 25), 0x70);
         EXPECT_EQ(tpc.cursor(), "5,3");  // the cursor stays
     }
 }

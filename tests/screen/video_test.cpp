@@ -1,24 +1,28 @@
 // Cell operations on the text screen: runs that go on past the end of a row, the direction
 // of a move, characters written with the attribute kept, and the cursor.
+#include "screen/video.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "run/program_memory.h"
 #include "screen/console.h"
-#include "screen/video.h"
 #include "support/test_pc.h"
 
 namespace vk {
 namespace {
 
 class Video : public ::testing::Test {
-protected:
+  protected:
     Video() {
-        for (std::uint32_t i = 0; i < 4000; ++i) poke_screen(i, static_cast<std::uint8_t>(i % 2 ? 1 + i / 160 : 'A' + (i / 2) % 26));
+        for (std::uint32_t i = 0; i < 4000; ++i)
+            poke_screen(i, static_cast<std::uint8_t>(i % 2 ? 1 + i / 160 : 'A' + (i / 2) % 26));
         before = screen();
     }
-    void poke_screen(std::uint32_t offset, std::uint8_t b) { tpc.pc.memory().poke(video.screen_base.linear() + offset, b); }
+    void poke_screen(std::uint32_t offset, std::uint8_t b) {
+        tpc.pc.memory().poke(video.screen_base.linear() + offset, b);
+    }
     std::vector<std::uint8_t> screen() const {
         std::vector<std::uint8_t> s(4000);
         tpc.pc.memory().read(video.screen_base.linear(), s.data(), s.size());
@@ -78,13 +82,11 @@ struct MoveCase {
 
 TEST_F(Video, MovesComeOutAsIfTheSourceWereCopiedWhole) {
     const MoveCase cases[] = {
-        {"rows_up", 1, 2, 1920, 1, 1},           // leaves row 25 as it was
-        {"rows_down", 1, 1, 1920, 1, 2},
-        {"one_cell_left", 2, 5, 10, 1, 5},
-        {"one_cell_right", 1, 5, 10, 2, 5},
-        {"onto_itself", 7, 7, 100, 7, 7},
-        {"up_and_right", 1, 10, 200, 30, 9},     // earlier row, later column: forward
-        {"down_and_left", 30, 9, 200, 1, 10},    // later row, earlier column: backward
+        {"rows_up", 1, 2, 1920, 1, 1},  // leaves row 25 as it was
+        {"rows_down", 1, 1, 1920, 1, 2},      {"one_cell_left", 2, 5, 10, 1, 5},
+        {"one_cell_right", 1, 5, 10, 2, 5},   {"onto_itself", 7, 7, 100, 7, 7},
+        {"up_and_right", 1, 10, 200, 30, 9},   // earlier row, later column: forward
+        {"down_and_left", 30, 9, 200, 1, 10},  // later row, earlier column: backward
     };
     for (const auto& c : cases) {
         for (std::uint32_t i = 0; i < 4000; ++i) poke_screen(i, before[i]);
@@ -100,7 +102,7 @@ TEST_F(Video, MovesComeOutAsIfTheSourceWereCopiedWhole) {
 TEST_F(Video, RawCopiesGoInTheirDirection) {
     // Overlapping runs show which end each routine starts from.
     std::vector<std::uint8_t> row(before.begin(), before.begin() + 10);
-    copy_bytes_forward(video.screen_base + 2, video.screen_base, 6);   // smears the first two bytes
+    copy_bytes_forward(video.screen_base + 2, video.screen_base, 6);  // smears the first two bytes
     EXPECT_EQ(tpc.pc.memory().peek(video.screen_base + 6), row[0]);
     for (std::uint32_t i = 0; i < 10; ++i) poke_screen(i, row[i]);
     copy_bytes_backward(video.screen_base, video.screen_base + 2, 6);  // smears the last two

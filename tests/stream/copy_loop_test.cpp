@@ -12,10 +12,14 @@ namespace {
 struct CutCase {
     const char* name;
     Bytes tutorial;
-    Bytes work;        // what reaches the work file
-    int delays_waited; // delay records in the work file
-    int keys;          // keystroke records in the work file
+    Bytes work;         // what reaches the work file
+    int delays_waited;  // delay records in the work file
+    int keys;           // keystroke records in the work file
 };
+
+void PrintTo(const CutCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // clang-format off
 const CutCase cut_cases[] = {
@@ -54,7 +58,8 @@ TEST_P(CopyLoop, CutsDelayRuns) {
         void TestBody() override {}
     } run(setup.multitasker);
     write_file(run.dir / "lesson.tut", as_string(c.tutorial));
-    editor.tutorial_in = pc::DosFile::open(run.dir / "lesson.tut", pc::DosFile::Access::read, pc::DosFile::Kind::binary);
+    editor.tutorial_in = pc::DosFile::open(run.dir / "lesson.tut", pc::DosFile::Access::read,
+                                           pc::DosFile::Kind::binary);
     if (setup.fast_forward) {
         editor.fast_forward = 1;
         editor.skip_target = 32767;
@@ -64,7 +69,8 @@ TEST_P(CopyLoop, CutsDelayRuns) {
     copy_loop();
 
     EXPECT_EQ(run.work_file(), as_string(c.work));
-    EXPECT_EQ(run.tpc.pc.tick_count(), setup.fast_forward ? 0u : static_cast<unsigned>(c.delays_waited));
+    EXPECT_EQ(run.tpc.pc.tick_count(),
+              setup.fast_forward ? 0u : static_cast<unsigned>(c.delays_waited));
     EXPECT_EQ(run.tpc.steps_left(), 0u);
     EXPECT_EQ(editor.key_count, c.keys);
 }
@@ -72,30 +78,31 @@ TEST_P(CopyLoop, CutsDelayRuns) {
 INSTANTIATE_TEST_SUITE_P(
     Streams, CopyLoop,
     ::testing::Combine(::testing::ValuesIn(cut_cases),
-                       ::testing::Values(LoopSetup{"fast_forward", true, true}, LoopSetup{"waiting", false, true},
+                       ::testing::Values(LoopSetup{"fast_forward", true, true},
+                                         LoopSetup{"waiting", false, true},
                                          LoopSetup{"waiting_plain_dos", false, false})),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
 
 class FastForward : public ReplayTest {
-protected:
+  protected:
     void load(const Bytes& tutorial) {
         write_file(dir / "lesson.tut", as_string(tutorial));
-        editor.tutorial_in = pc::DosFile::open(dir / "lesson.tut", pc::DosFile::Access::read, pc::DosFile::Kind::binary);
+        editor.tutorial_in = pc::DosFile::open(dir / "lesson.tut", pc::DosFile::Access::read,
+                                               pc::DosFile::Kind::binary);
     }
 };
 
 // Fast-forward ends at the first record start after the target count other than a delay
 // record; the keystroke after it is waited for again.
 TEST_F(FastForward, EndsAtTheFirstNonDelayRecordAfterTheTarget) {
-    load({0x0F, 0x1E, 0x61,                   // key 1
-          0x0F, 0x30, 0x62,                   // key 2: the target
-          0x00,                               // delay: fast-forward goes on
-          0x01, 0x00, 0x00, 0x01, 'A',        // here it ends
-          0x00,                               // waited for
-          0x01, 0x00, 0x02, 0x01, 'B',
-          0x0F, 0x2E, 0x63});                 // waited for: c
+    load({0x0F, 0x1E, 0x61,                                 // key 1
+          0x0F, 0x30, 0x62,                                 // key 2: the target
+          0x00,                                             // delay: fast-forward goes on
+          0x01, 0x00, 0x00, 0x01, 'A',                      // here it ends
+          0x00,                                             // waited for
+          0x01, 0x00, 0x02, 0x01, 'B', 0x0F, 0x2E, 0x63});  // waited for: c
     editor.fast_forward = 1;
     editor.skip_target = 2;
     tpc.key("c");

@@ -33,7 +33,8 @@ Outcome feed_stream(const Bytes& stream, std::size_t chunk, pc::PcOptions option
         }
         i += n;
     }
-    Outcome o{run.screen_bytes(), "", editor.interpreter_state, editor.screen_offset, editor.run_count};
+    Outcome o{run.screen_bytes(), "", editor.interpreter_state, editor.screen_offset,
+              editor.run_count};
     o.work = run.work_file();
     return o;
 }
@@ -64,7 +65,8 @@ TEST(FeedDataBytes, StopsWhereTheRecordEnds) {
         {"text_run_past_the_end", {0x01, 0x0F, 0x9A, 0x06, 1, 2, 3, 4, 5, 6, 0x0A, 'q'}},
         {"text_run_outside", {0x01, 0x10, 0x00, 0x02, 1, 2, 0x01, 0x00, 0x00, 0x01, 'Z'}},
         {"data_block", {0x0C, 0x02, 0x01, 0x01, 0x01, 0x00, 0x00, 0x01, 'Z'}},
-        {"data_block_of_256", [] {
+        {"data_block_of_256",
+         [] {
              Bytes b{0x0C, 0x00};
              b.insert(b.end(), 256, 0x01);
              b.insert(b.end(), {0x01, 0x00, 0x00, 0x01, 'Z'});
@@ -76,7 +78,8 @@ TEST(FeedDataBytes, StopsWhereTheRecordEnds) {
     for (const auto& c : cases) {
         Outcome one_by_one = feed_stream(c.stream, 0);
         for (std::size_t chunk : {1u, 2u, 7u, 1000u}) {
-            expect_same(feed_stream(c.stream, chunk), one_by_one, std::string(c.name) + " in passes of " + std::to_string(chunk));
+            expect_same(feed_stream(c.stream, chunk), one_by_one,
+                        std::string(c.name) + " in passes of " + std::to_string(chunk));
         }
     }
 }
@@ -88,20 +91,33 @@ TEST(FeedDataBytes, RandomStreamsComeOutTheSame) {
         Bytes s;
         while (s.size() < 3000) {
             switch (kind(rng)) {
-                case 0: s.insert(s.end(), {0x01, static_cast<std::uint8_t>(any(rng) % 16), static_cast<std::uint8_t>(any(rng)),
-                                           static_cast<std::uint8_t>(any(rng))}); break;
-                case 1: s.insert(s.end(), {0x0C, static_cast<std::uint8_t>(any(rng))}); break;
-                case 2: s.push_back(0x13); break;
-                case 3: s.push_back(0xC1); break;
+                case 0:
+                    s.insert(s.end(), {0x01, static_cast<std::uint8_t>(any(rng) % 16),
+                                       static_cast<std::uint8_t>(any(rng)),
+                                       static_cast<std::uint8_t>(any(rng))});
+                    break;
+                case 1:
+                    s.insert(s.end(), {0x0C, static_cast<std::uint8_t>(any(rng))});
+                    break;
+                case 2:
+                    s.push_back(0x13);
+                    break;
+                case 3:
+                    s.push_back(0xC1);
+                    break;
                 default:
-                    for (int i = length(rng); i > 0; --i) s.push_back(static_cast<std::uint8_t>(any(rng) % 0x08 == 1 ? 0x07 : any(rng)));
+                    for (int i = length(rng); i > 0; --i)
+                        s.push_back(
+                            static_cast<std::uint8_t>(any(rng) % 0x08 == 1 ? 0x07 : any(rng)));
             }
         }
         for (std::uint8_t& b : s) {
-            if (b == 0x09 || (b >= 0x90 && b <= 0x93) || b == 0x0F || b == 0xF0) b = 0x07;  // no command records or keys
+            if (b == 0x09 || (b >= 0x90 && b <= 0x93) || b == 0x0F || b == 0xF0)
+                b = 0x07;  // no command records or keys
         }
         Outcome one_by_one = feed_stream(s, 0);
-        expect_same(feed_stream(s, 1 + static_cast<std::size_t>(round % 64)), one_by_one, "round " + std::to_string(round));
+        expect_same(feed_stream(s, 1 + static_cast<std::size_t>(round % 64)), one_by_one,
+                    "round " + std::to_string(round));
         if (HasFailure()) return;
     }
 }
@@ -110,7 +126,8 @@ TEST(FeedDataBytes, ScreenNearTheTopOfItsSegment) {
     Bytes s{0x01, 0x0F, 0x90, 0x10};
     for (int i = 0; i < 16; ++i) s.push_back(static_cast<std::uint8_t>('a' + i));
     pc::PcOptions shadow{.shadow_buffer = {0x9000, 0xF800}};
-    expect_same(feed_stream(s, 100, shadow), feed_stream(s, 0, shadow), "shadow buffer at 9000:F800");
+    expect_same(feed_stream(s, 100, shadow), feed_stream(s, 0, shadow),
+                "shadow buffer at 9000:F800");
 }
 
 }  // namespace

@@ -19,20 +19,29 @@ struct ReplayCase {
     InterpreterState state_after = 0;
 };
 
+void PrintTo(const ReplayCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 void nothing(Screen&) {}
 std::function<void(Screen&)> put(std::initializer_list<std::pair<int, int>> writes) {
     std::vector<std::pair<int, int>> w(writes);
     return [w](Screen& s) {
-        for (auto [offset, value] : w) s[static_cast<std::size_t>(offset)] = static_cast<std::uint8_t>(value);
+        for (auto [offset, value] : w)
+            s[static_cast<std::size_t>(offset)] = static_cast<std::uint8_t>(value);
     };
 }
 std::function<void(Screen&)> fill(int from, int step, int count, int value) {
     return [=](Screen& s) {
-        for (int i = 0; i < count; ++i) s[static_cast<std::size_t>(from + i * step)] = static_cast<std::uint8_t>(value);
+        for (int i = 0; i < count; ++i)
+            s[static_cast<std::size_t>(from + i * step)] = static_cast<std::uint8_t>(value);
     };
 }
 std::function<void(Screen&)> move(int dest, int source, int count) {
-    return [=](Screen& s) { std::memmove(&s[static_cast<std::size_t>(dest)], &s[static_cast<std::size_t>(source)], static_cast<std::size_t>(count)); };
+    return [=](Screen& s) {
+        std::memmove(&s[static_cast<std::size_t>(dest)], &s[static_cast<std::size_t>(source)],
+                     static_cast<std::size_t>(count));
+    };
 }
 std::function<void(Screen&)> both(std::function<void(Screen&)> a, std::function<void(Screen&)> b) {
     return [=](Screen& s) {
@@ -109,7 +118,7 @@ const ReplayCase replay_cases[] = {
 // clang-format on
 
 class Replay : public ::testing::WithParamInterface<ReplayCase>, public ReplayTest {
-protected:
+  protected:
     Replay() { editor.fast_forward = 1; }  // keystroke records pass without a wait
 };
 
@@ -212,7 +221,7 @@ TEST_F(Operands, TheRecordStartInTheWorkFileIsNotedForEveryRecord) {
 
 // With the multitasker's shadow buffer elsewhere, records draw there and nowhere else.
 class ShadowReplay : public ReplayTest {
-protected:
+  protected:
     ShadowReplay() : ReplayTest(pc::PcOptions{.shadow_buffer = {0x9000, 0x0010}}) {}
 };
 

@@ -39,15 +39,18 @@ inline std::string screen_difference(const Screen& got, const Screen& want) {
     int shown = 0;
     for (std::size_t i = 0; i < want.size() && shown < 12; ++i) {
         if (got[i] != want[i]) {
-            out << " @" << i << " (row " << i / 160 + 1 << " col " << (i % 160) / 2 + 1 << (i % 2 ? " attr" : " char")
-                << "): got " << std::hex << int{got[i]} << " want " << int{want[i]} << std::dec << ";";
+            out << " @" << i << " (row " << i / 160 + 1 << " col " << (i % 160) / 2 + 1
+                << (i % 2 ? " attr" : " char") << "): got " << std::hex << int{got[i]} << " want "
+                << int{want[i]} << std::dec << ";";
             ++shown;
         }
     }
     return out.str();
 }
 
-inline std::string as_string(const Bytes& b) { return std::string(b.begin(), b.end()); }
+inline std::string as_string(const Bytes& b) {
+    return std::string(b.begin(), b.end());
+}
 
 inline void PrintTo(const Bytes& b, std::ostream* os) {
     *os << std::hex;
@@ -56,15 +59,18 @@ inline void PrintTo(const Bytes& b, std::ostream* os) {
 }
 
 class ReplayTest : public ::testing::Test {
-public:
+  public:
     explicit ReplayTest(pc::PcOptions options = {}) : tpc(options) {
         work_path = dir / "lesson.$$$";
-        editor.work_out = pc::DosFile::open(work_path, pc::DosFile::Access::write, pc::DosFile::Kind::binary);
+        editor.work_out =
+            pc::DosFile::open(work_path, pc::DosFile::Access::write, pc::DosFile::Kind::binary);
         detect_multitasker();
         config.hotkey_mask = 0x0C;  // Ctrl-Alt, as shipped; with 0 the hotkey counts as always held
     }
 
-    void paint(const Screen& s) { tpc.pc.memory().write(video.screen_base.linear(), s.data(), s.size()); }
+    void paint(const Screen& s) {
+        tpc.pc.memory().write(video.screen_base.linear(), s.data(), s.size());
+    }
     Screen screen_bytes() const {
         Screen s(4000);
         tpc.pc.memory().read(video.screen_base.linear(), s.data(), s.size());

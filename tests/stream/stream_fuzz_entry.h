@@ -40,7 +40,8 @@ inline std::string fuzz_work_path() {
 }
 
 // Empty when every check holds, else what went wrong.
-inline std::string fuzz_stream(const std::uint8_t* data, std::size_t size, const pc::PcOptions& options = {},
+inline std::string fuzz_stream(const std::uint8_t* data, std::size_t size,
+                               const pc::PcOptions& options = {},
                                const std::string& work_path = fuzz_work_path()) {
     reset_editor_globals();
     auto pc = std::make_unique<pc::Pc>(options);
@@ -54,11 +55,13 @@ inline std::string fuzz_stream(const std::uint8_t* data, std::size_t size, const
     pc::Memory& m = pc->memory();
     const std::uint32_t base = video.screen_base.linear();
     const std::uint32_t low = base > guard_span ? base - guard_span : 0;
-    const std::uint32_t high = base + 4000 + guard_span < pc::memory_size ? base + 4000 + guard_span : pc::memory_size;
+    const std::uint32_t high =
+        base + 4000 + guard_span < pc::memory_size ? base + 4000 + guard_span : pc::memory_size;
     std::memset(m.data(low), guard_byte, base - low);
     std::memset(m.data(base + 4000), guard_byte, high - (base + 4000));
 
-    editor.work_out = pc::DosFile::open(work_path, pc::DosFile::Access::write, pc::DosFile::Kind::binary);
+    editor.work_out =
+        pc::DosFile::open(work_path, pc::DosFile::Access::write, pc::DosFile::Kind::binary);
     if (!editor.work_out) return "cannot create " + work_path;
     std::string fed;
     fed.reserve(size);
@@ -74,8 +77,8 @@ inline std::string fuzz_stream(const std::uint8_t* data, std::size_t size, const
         const std::uint8_t* p = m.view(from);
         for (std::uint32_t i = 0; i < to - from && fault.empty(); ++i) {
             if (p[i] != guard_byte) {
-                fault = "byte outside the screen changed at linear " + std::to_string(from + i) + " (screen at " +
-                        std::to_string(base) + ")";
+                fault = "byte outside the screen changed at linear " + std::to_string(from + i) +
+                        " (screen at " + std::to_string(base) + ")";
             }
         }
     };
@@ -91,8 +94,8 @@ inline std::string fuzz_stream(const std::uint8_t* data, std::size_t size, const
     }
     std::remove(work_path.c_str());
     if (written != fed) {
-        fault += " work file holds " + std::to_string(written.size()) + " bytes, " + std::to_string(fed.size()) +
-                 " were fed";
+        fault += " work file holds " + std::to_string(written.size()) + " bytes, " +
+                 std::to_string(fed.size()) + " were fed";
     }
     reset_editor_globals();
     return fault;

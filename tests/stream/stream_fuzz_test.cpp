@@ -10,12 +10,14 @@ namespace vk::test {
 namespace {
 
 std::vector<std::uint8_t> random_stream(std::mt19937& rng) {
-    static const std::uint8_t interesting[] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x0A, 0x0C, 0x0F, 0x0F, 0x9E,
-                                               0x9F, 0xA0, 0xFF, 0xFE, 0x13, 0x33, 0x43, 0x54, 0x65, 0xC1, 0x10, 0x50};
+    static const std::uint8_t interesting[] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x0A,
+                                               0x0C, 0x0F, 0x0F, 0x9E, 0x9F, 0xA0, 0xFF, 0xFE,
+                                               0x13, 0x33, 0x43, 0x54, 0x65, 0xC1, 0x10, 0x50};
     std::uniform_int_distribution<int> length(0, 600), pick(0, 3), any(0, 255);
     std::uniform_int_distribution<std::size_t> which(0, sizeof interesting - 1);
     std::vector<std::uint8_t> s(static_cast<std::size_t>(length(rng)));
-    for (auto& b : s) b = static_cast<std::uint8_t>(pick(rng) == 0 ? any(rng) : interesting[which(rng)]);
+    for (auto& b : s)
+        b = static_cast<std::uint8_t>(pick(rng) == 0 ? any(rng) : interesting[which(rng)]);
     return s;
 }
 
@@ -35,11 +37,12 @@ TEST_P(StreamFuzz, SeededRandomStreamsKeepToTheScreenAndReachTheWorkFile) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, StreamFuzz,
-                         ::testing::Values(FuzzSetup{"video_memory", {}},
-                                           FuzzSetup{"shadow_near_segment_top", {.shadow_buffer = {0x9000, 0xF000}}},
-                                           FuzzSetup{"monochrome", {.video_mode = 7, .multitasker = false}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Screens, StreamFuzz,
+    ::testing::Values(FuzzSetup{"video_memory", {}},
+                      FuzzSetup{"shadow_near_segment_top", {.shadow_buffer = {0x9000, 0xF000}}},
+                      FuzzSetup{"monochrome", {.video_mode = 7, .multitasker = false}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vk::test

@@ -1,5 +1,7 @@
 // The two waits of the replay: a keystroke record waits for its key (or Space) with the
 // key's name on the status line, a delay record waits for the next tick with "Waiting...".
+#include "stream/waits.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,7 +13,6 @@
 #include "pc/bios_data.h"
 #include "run/editor_state.h"
 #include "run/program_memory.h"
-#include "stream/waits.h"
 #include "support/test_pc.h"
 
 namespace vk::test {
@@ -19,7 +20,7 @@ namespace {
 
 // Sees the status line whenever the editor waits, then lets the test host carry on.
 class Watcher : public host::Host {
-public:
+  public:
     explicit Watcher(TestHost& inner) : inner_(inner) {}
     void key_wait(pc::Pc& pc) override {
         look(pc);
@@ -29,13 +30,15 @@ public:
         look(pc);
         inner_.idle(pc);
     }
-    void bios_data_read(pc::Pc& pc, std::uint16_t offset) override { inner_.bios_data_read(pc, offset); }
+    void bios_data_read(pc::Pc& pc, std::uint16_t offset) override {
+        inner_.bios_data_read(pc, offset);
+    }
     void speaker_changed(pc::Pc& pc, unsigned hz) override { inner_.speaker_changed(pc, hz); }
 
-    std::vector<std::string> status_seen;  // row 25, columns 61-80, at every wait
+    std::vector<std::string> status_seen;        // row 25, columns 61-80, at every wait
     std::vector<std::uint8_t> status_attribute;  // of column 80
 
-private:
+  private:
     void look(pc::Pc& pc) {
         std::string row = host::screen_row_text(pc, 25);
         status_seen.push_back(row.size() > 60 ? row.substr(60) : "");
@@ -48,7 +51,7 @@ constexpr std::uint8_t status_colour = 0x70;
 constexpr unsigned beep_hz = 880;  // 1193182 / (1193181 / 880)
 
 class Waits : public ::testing::Test {
-protected:
+  protected:
     explicit Waits(pc::PcOptions options = {}) : tpc(options), watcher(tpc.host) {
         tpc.pc.set_host(&watcher);
         detect_multitasker();
@@ -64,12 +67,15 @@ protected:
     void paint_status_line() {
         for (int column = 1; column <= 80; ++column) {
             auto offset = static_cast<std::uint32_t>(3840 + 2 * (column - 1));
-            tpc.pc.memory().poke(video_offset(offset), static_cast<std::uint8_t>('a' + column % 26));
+            tpc.pc.memory().poke(video_offset(offset),
+                                 static_cast<std::uint8_t>('a' + column % 26));
             tpc.pc.memory().poke(video_offset(offset + 1), static_cast<std::uint8_t>(column));
         }
         row25_before = row25_bytes();
     }
-    std::uint32_t video_offset(std::uint32_t o) const { return tpc.pc.display_buffer().linear() + o; }
+    std::uint32_t video_offset(std::uint32_t o) const {
+        return tpc.pc.display_buffer().linear() + o;
+    }
     std::vector<std::uint8_t> row25_bytes() const {
         std::vector<std::uint8_t> b(160);
         tpc.pc.memory().read(video_offset(3840), b.data(), b.size());
@@ -91,9 +97,13 @@ struct KeyCase {
     KeyCode recorded;
     std::vector<const char*> presses;  // one key at each wait
     int beeps;
-    const char* shown;                 // the end of row 25 while it waits
-    bool direct_keyboard = false;      // keys straight from the BIOS buffer
+    const char* shown;             // the end of row 25 while it waits
+    bool direct_keyboard = false;  // keys straight from the BIOS buffer
 };
+
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // clang-format off
 const KeyCase key_cases[] = {
@@ -151,7 +161,8 @@ TEST_P(KeystrokeStep, ComparesRestoresAndBeeps) {
     EXPECT_TRUE(run.tpc.pc.keyboard_buffer_empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, KeystrokeStep, ::testing::Combine(::testing::ValuesIn(key_cases), ::testing::Bool()),
+INSTANTIATE_TEST_SUITE_P(Keys, KeystrokeStep,
+                         ::testing::Combine(::testing::ValuesIn(key_cases), ::testing::Bool()),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) +
                                     (std::get<1>(info.param) ? "_multitasker" : "_plain_dos");
@@ -185,7 +196,8 @@ TEST_F(Waits, AnEndOfWaitRequestEndsTheNextWaitAndLeavesTheKey) {
         EXPECT_EQ(editor.key_mode, c.after);
         EXPECT_EQ(tpc.host.speaker.size(), 0u);  // x was not taken, so it did not beep
         ASSERT_FALSE(tpc.pc.keyboard_buffer_empty());
-        EXPECT_EQ(tpc.pc.memory().peek_word(pc::bda::at(tpc.pc.memory().peek_word(pc::bda::at(pc::bda::kbd_head)))),
+        EXPECT_EQ(tpc.pc.memory().peek_word(
+                      pc::bda::at(tpc.pc.memory().peek_word(pc::bda::at(pc::bda::kbd_head)))),
                   0x2D78);
         // The key is there for the record that is read again: it now beeps, then a passes.
         tpc.key("a");
@@ -231,7 +243,8 @@ class DelayAcrossWrap : public ::testing::TestWithParam<std::tuple<WrapCase, boo
 TEST_P(DelayAcrossWrap, EndsAtTheNextTick) {
     const auto& [c, multitasker] = GetParam();
     struct Run : Waits {
-        Run(std::uint32_t start, bool m) : Waits(pc::PcOptions{.multitasker = m, .start_tick = start}) {}
+        Run(std::uint32_t start, bool m)
+            : Waits(pc::PcOptions{.multitasker = m, .start_tick = start}) {}
         void TestBody() override {}
         using Waits::tpc;
     } run(c.start, multitasker);
@@ -240,7 +253,8 @@ TEST_P(DelayAcrossWrap, EndsAtTheNextTick) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ticks, DelayAcrossWrap,
-                         ::testing::Combine(::testing::Values(WrapCase{"word_wrap", 0xFFFF, 0x10000},
+                         ::testing::Combine(::testing::Values(WrapCase{"word_wrap", 0xFFFF,
+                                                                       0x10000},
                                                               WrapCase{"midnight", 0x1800AF, 0},
                                                               WrapCase{"plain", 0x1234, 0x1235}),
                                             ::testing::Bool()),
