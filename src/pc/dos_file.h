@@ -56,6 +56,15 @@ public:
         return static_cast<std::int32_t>(base_ + static_cast<std::int64_t>(pos_) - (pushed_ >= 0 ? 1 : 0));
     }
     bool seek(std::int32_t position);
+    // Moves the read position back over bytes just read: a seek that costs nothing while
+    // they are still in the buffer.
+    void step_back(std::size_t count) {
+        if (pushed_ < 0 && count <= pos_) {
+            pos_ -= count;
+        } else {
+            seek(static_cast<std::int32_t>(tell() - static_cast<std::int64_t>(count)));
+        }
+    }
 
     // Writes what is buffered, cuts a written file at its write position, makes it durable
     // (fsync) and closes it. False when any write since opening failed, or the close did.

@@ -1,5 +1,6 @@
 #include "pc/pc.h"
 
+#include <array>
 #include <cassert>
 #include <stdexcept>
 
@@ -34,19 +35,19 @@ Pc::Pc(PcOptions options) : options_(options) {
 Pc::~Pc() { detail::current_pc = nullptr; }
 
 void Pc::register_handler(FarPtr where, InterruptHandler handler) {
+    auto shared = std::make_shared<const InterruptHandler>(std::move(handler));
     for (auto& r : handlers_) {
         if (r.linear == where.linear()) {
-            if (calls_running_) retired_.push_back(std::move(r.handler));
-            r.handler = std::make_unique<InterruptHandler>(std::move(handler));
+            r.handler = std::move(shared);
             return;
         }
     }
-    handlers_.push_back({where.linear(), std::make_unique<InterruptHandler>(std::move(handler))});
+    handlers_.push_back({where.linear(), std::move(shared)});
 }
 
 FarPtr Pc::vector(std::uint8_t n) const {
-    FarPtr slot{0, static_cast<std::uint16_t>(n * 4)};
-    return {memory_.peek_word(slot + 2), memory_.peek_word(slot)};
+    const std::uint8_t* slot = memory_.view(std::uint32_t{n} * 4);  // offset, then segment
+    return {static_cast<std::uint16_t>(slot[2] | slot[3] << 8), static_cast<std::uint16_t>(slot[0] | slot[1] << 8)};
 }
 
 void Pc::set_vector(std::uint8_t n, FarPtr where) {
@@ -56,19 +57,10 @@ void Pc::set_vector(std::uint8_t n, FarPtr where) {
 }
 
 void Pc::call(FarPtr where, Regs& regs) {
-    for (auto& r : handlers_) {
+    for (const auto& r : handlers_) {
         if (r.linear == where.linear()) {
-            // A handler may register others, or itself anew, while it runs (and may end
-            // the program by an exception): a replaced one is kept until no call is left.
-            struct Running {
-                Pc& pc;
-                explicit Running(Pc& p) : pc(p) { ++pc.calls_running_; }
-                ~Running() {
-                    if (--pc.calls_running_ == 0) pc.retired_.clear();
-                }
-            } running(*this);
-            InterruptHandler& h = *r.handler;
-            h(regs);
+            std::shared_ptr<const InterruptHandler> running = r.handler;
+            (*running)(regs);
             return;
         }
     }
@@ -77,7 +69,13 @@ void Pc::call(FarPtr where, Regs& regs) {
 
 void Pc::interrupt(std::uint8_t n, Regs& regs) {
     report_speaker();
-    call(vector(n), regs);
+    FarPtr where = vector(n);
+    // A vector that still points at the BIOS's own service is served straight away.
+    if (const BiosService* service = bios_service(n); service && where == rom(service->rom_offset)) {
+        (this->*service->serve)(regs);
+        return;
+    }
+    call(where, regs);
 }
 
 void Pc::interrupt(std::uint8_t n) {
@@ -87,21 +85,31 @@ void Pc::interrupt(std::uint8_t n) {
 
 // ---- BIOS --------------------------------------------------------------------------------
 
+// The BIOS's services and where in its ROM they stand.
+// vector  ROM offset  service
+const Pc::BiosService Pc::bios_services[] = {
+    {0x08, 0xFEA5, &Pc::bios_timer},
+    {0x09, 0xE987, &Pc::bios_keyboard},
+    {0x10, 0xF065, &Pc::bios_video},
+    {0x15, 0xF859, &Pc::bios_system},
+    {0x16, 0xE82E, &Pc::bios_key_service},
+    {0x21, 0x1460, &Pc::dos_service},
+};
+
+const Pc::BiosService* Pc::bios_service(std::uint8_t vector) {
+    // Which entry serves each vector, found once.
+    static const std::array<const BiosService*, 256> by_vector = [] {
+        std::array<const BiosService*, 256> table{};
+        for (const BiosService& service : bios_services) table[service.vector] = &service;
+        return table;
+    }();
+    return by_vector[vector];
+}
+
 void Pc::install_bios() {
-    // Interrupt vectors that point at the BIOS handlers.
-    struct Entry {
-        std::uint8_t vector;
-        std::uint16_t rom_offset;
-        void (Pc::*handler)(Regs&);
-    };
-    static constexpr Entry entries[] = {
-        {0x08, 0xFEA5, &Pc::bios_timer},      {0x09, 0xE987, &Pc::bios_keyboard},
-        {0x10, 0xF065, &Pc::bios_video},      {0x15, 0xF859, &Pc::bios_system},
-        {0x16, 0xE82E, &Pc::bios_key_service}, {0x21, 0x1460, &Pc::dos_service},
-    };
-    for (const auto& e : entries) {
-        register_handler(rom(e.rom_offset), [this, h = e.handler](Regs& r) { (this->*h)(r); });
-        set_vector(e.vector, rom(e.rom_offset));
+    for (const BiosService& service : bios_services) {
+        register_handler(rom(service.rom_offset), [this, serve = service.serve](Regs& r) { (this->*serve)(r); });
+        set_vector(service.vector, rom(service.rom_offset));
     }
 
     memory_.poke_word(bda::at(bda::kbd_start), bda::kbd_buffer);
@@ -305,11 +313,13 @@ std::uint8_t Pc::in_port(std::uint16_t port) {
 
 void Pc::out_port(std::uint16_t port, std::uint8_t value) {
     speaker_.write_port(port, value);
+    speaker_pending_ = true;
     bool gate_opened_over_old_count = port == 0x61 && speaker_reported_ == 0 && speaker_.sounding();
     if (!gate_opened_over_old_count) report_speaker();
 }
 
-void Pc::report_speaker() {
+void Pc::tell_host_about_speaker() {
+    speaker_pending_ = false;
     unsigned hz = speaker_.frequency();
     if (hz == speaker_reported_) return;
     speaker_reported_ = hz;

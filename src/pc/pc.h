@@ -72,7 +72,10 @@ public:
     std::uint8_t in_port(std::uint16_t port);
     void out_port(std::uint16_t port, std::uint8_t value);
     const Speaker& speaker() const { return speaker_; }
-    void report_speaker();  // tells the host now, if what is heard has changed
+    // Tells the host now, if what is heard has changed since it was last told.
+    void report_speaker() {
+        if (speaker_pending_) tell_host_about_speaker();
+    }
 
     // Reads of the BIOS data area on the editor's behalf: a host service point.
     std::uint8_t bios_byte(std::uint16_t offset);
@@ -90,6 +93,13 @@ public:
     void set_program_path(std::string path) { program_path_ = std::move(path); }
 
 private:
+    struct BiosService {
+        std::uint8_t vector;
+        std::uint16_t rom_offset;
+        void (Pc::*serve)(Regs&);
+    };
+    static const BiosService bios_services[6];
+    static const BiosService* bios_service(std::uint8_t vector);
     void install_bios();
     void bios_timer(Regs&);
     void bios_keyboard(Regs&);
@@ -99,6 +109,7 @@ private:
     void dos_service(Regs&);
     bool next_key(std::uint16_t& word, bool remove);
     void store_key(std::uint16_t word);
+    void tell_host_about_speaker();
 
     PcOptions options_;
     Memory memory_;
@@ -107,15 +118,14 @@ private:
     host::Host* host_ = &null_host_;
     struct Registered {
         std::uint32_t linear;
-        std::unique_ptr<InterruptHandler> handler;  // stays where it is while it runs
+        // Shared, so that a handler replaced while it runs lives until it returns.
+        std::shared_ptr<const InterruptHandler> handler;
     };
     std::vector<Registered> handlers_;
-    // Handlers replaced while some handler ran; freed when no call is under way.
-    std::vector<std::unique_ptr<InterruptHandler>> retired_;
-    unsigned calls_running_ = 0;
     KeyboardEvent latch_{};
     unsigned stack_switch_depth_ = 0;
     unsigned speaker_reported_ = 0;  // Hz last told to the host, 0 for silent
+    bool speaker_pending_ = false;   // ports written since the host was last told
     std::string program_path_;
 };
 

@@ -1,5 +1,7 @@
 #include "stream/interpreter.h"
 
+#include <algorithm>
+
 #include "pc/pc.h"
 #include "run/editor_state.h"
 #include "screen/video.h"
@@ -10,6 +12,9 @@
 namespace vk {
 
 namespace {
+
+// The screen records' work is done out of line (noinline), so that feed_byte's dispatch of
+// every byte stays small and cheap to enter.
 
 // Horizontal, vertical and rectangle records are tested once against these limits before
 // anything is written; 4001 lets an attribute run end at offset 3999.
@@ -51,14 +56,14 @@ void text_run_byte(EditorState& e, std::uint8_t b) {
 
 // Each run ends with run_count at 65535 and screen_offset just behind it, as a loop that
 // tests the count before counting it down leaves them.
-void horizontal_run(EditorState& e, std::uint8_t b) {
+[[gnu::noinline]] void horizontal_run(EditorState& e, std::uint8_t b) {
     if (std::uint32_t{e.screen_offset} + 2u * e.run_count > horizontal_limit) return;
     write_screen_run(e.screen_offset, 2, e.run_count, b);
     e.screen_offset = static_cast<std::uint16_t>(e.screen_offset + 2u * e.run_count);
     e.run_count = 0xFFFF;
 }
 
-void vertical_run(EditorState& e, std::uint8_t b) {
+[[gnu::noinline]] void vertical_run(EditorState& e, std::uint8_t b) {
     if (std::uint32_t{e.screen_offset} + 160u * e.run_count > vertical_limit) return;
     write_screen_run(e.screen_offset, 160, e.run_count, b);
     e.screen_offset = static_cast<std::uint16_t>(e.screen_offset + 160u * e.run_count);
@@ -66,14 +71,14 @@ void vertical_run(EditorState& e, std::uint8_t b) {
 }
 
 // Bottom row first, as the height is counted down to 65535; every byte gets the same value.
-void rectangle_fill(EditorState& e, std::uint8_t b) {
+[[gnu::noinline]] void rectangle_fill(EditorState& e, std::uint8_t b) {
     if (std::uint32_t{e.screen_offset} + 160u * e.rect_height + 2u * e.run_count > rectangle_limit) return;
     while (e.rect_height-- != 0) {
         write_screen_run(std::uint32_t{e.screen_offset} + 160u * e.rect_height, 2, e.run_count, b);
     }
 }
 
-void block_move(EditorState& e) {
+[[gnu::noinline]] void block_move(EditorState& e) {
     pc::FarPtr dest = video.screen_base + e.screen_offset;
     pc::FarPtr source = video.screen_base + e.source_offset;
     if (e.screen_offset < e.source_offset) {
@@ -83,7 +88,7 @@ void block_move(EditorState& e) {
     }
 }
 
-void cursor_character(EditorState& e, std::uint8_t b) {
+[[gnu::noinline]] void cursor_character(EditorState& e, std::uint8_t b) {
     std::int32_t offset = (e.cursor_row - 1) * 160 + (e.cursor_column - 1) * 2;
     if (offset >= 0 && offset <= 3998) write_screen(static_cast<std::uint32_t>(offset), b);
     e.cursor_column = static_cast<std::uint8_t>(e.cursor_column + 1);
@@ -115,15 +120,15 @@ std::size_t feed_data_bytes(const std::uint8_t* bytes, std::size_t count) {
     std::size_t n = count < left ? count : left;
     e.work_out->write(bytes, n);
     if (e.interpreter_state == 0x13) {
-        std::uint8_t* screen = screen_bytes_in_host();
-        for (std::size_t i = 0; i < n && e.screen_offset < screen_bytes; ++i) {
-            if (screen) {
-                screen[e.screen_offset] = bytes[i];
-            } else {
-                write_screen(e.screen_offset, bytes[i]);
-            }
-            e.screen_offset = static_cast<std::uint16_t>(e.screen_offset + 2);
+        // Kept in locals: stores through the byte pointer could otherwise alias them.
+        std::uint32_t offset = e.screen_offset;
+        std::size_t shown = offset < screen_bytes ? std::min<std::size_t>(n, (screen_bytes - offset + 1) / 2) : 0;
+        if (std::uint8_t* screen = screen_bytes_in_host()) {
+            for (std::size_t i = 0; i < shown; ++i, offset += 2) screen[offset] = bytes[i];
+        } else {
+            for (std::size_t i = 0; i < shown; ++i, offset += 2) write_screen(offset, bytes[i]);
         }
+        e.screen_offset = static_cast<std::uint16_t>(offset);
     }
     e.run_count = static_cast<std::uint16_t>(e.run_count - n);
     if (n == left) e.interpreter_state = 0x00;
@@ -134,16 +139,6 @@ void feed_byte(std::uint8_t b) {
     EditorState& e = editor;
     e.work_out->put(b);
 
-    // Most bytes of a tutorial are data bytes of text runs and data blocks.
-    if (e.interpreter_state == 0x13) {
-        text_run_byte(e, b);
-        return;
-    }
-    if (e.interpreter_state == 0xC1) {
-        e.run_count = static_cast<std::uint16_t>(e.run_count - 1);
-        if (e.run_count == 0) e.interpreter_state = 0x00;
-        return;
-    }
     switch (e.interpreter_state) {
         case 0x00: record_start(e, b); break;
         // offset high and low byte of text, horizontal, vertical, rectangle and move records
