@@ -234,7 +234,7 @@ Figures measure(const std::string& dir, std::size_t mib) {
     int status = 0;
     ::waitpid(writer, &status, 0);
     Figures f{1e30, 1e30, 0};
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < 3; ++round) {  // the best of three: the machine is shared
         f.copy = std::min(f.copy, plain_copy(tutorial, dir + "/copy.$$$"));
         f.replay = std::min(f.replay, replay(tutorial, dir + "/replay.$$$"));
     }
