@@ -66,7 +66,13 @@ void open_tutorial() {
         }
         form_file_names();
         editor.tutorial_in = DosFile::open(editor.tutorial_name, DosFile::Access::read, DosFile::Kind::binary);
-        if (editor.tutorial_in) return;
+        if (editor.tutorial_in) {
+            // DOS finds a file whatever the case of its name; spelled as it stands on disk,
+            // the work file, the backup and the finished tutorial keep the tutorial's case.
+            editor.tutorial_name = pc::host_path(editor.tutorial_name);
+            form_file_names();
+            return;
+        }
         show_error_box("Could not find tutorial file '%s'", editor.tutorial_name.c_str());
         editor.tutorial_name.clear();
     }

@@ -165,6 +165,16 @@ TEST_F(EditRunTest, WrongNameShowsTheErrorAndAsksAgain) {
         << t.output();
 }
 
+TEST_F(EditRunTest, NamesKeepTheCaseOfTheTutorialOnDisk) {
+    write_file(dir / "Lesson.tut", text_record);
+    t.key("n");
+    EXPECT_EQ(run({dir / "LESSON.TUT"}), 0);
+    EXPECT_EQ(read_file(dir / "Lesson.tut"), text_record);
+    EXPECT_EQ(read_file(dir / "Lesson.bak"), text_record);
+    EXPECT_FALSE(test::file_exists(dir / "LESSON.TUT"));
+    EXPECT_FALSE(test::file_exists(dir / "LESSON.bak"));
+}
+
 TEST_F(EditRunTest, EmptyTutorialBecomesTheBackup) {
     write_file(dir / "lesson.tut", "");
     t.key("n");
