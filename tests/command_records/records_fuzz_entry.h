@@ -67,13 +67,7 @@ inline std::string fuzz_records(const std::uint8_t* data, std::size_t size,
     editor.skip_target = 32767;
     editor.fast_forward_to_end = editor.fast_forward;
 
-    pc::Memory& m = pc->memory();
-    const std::uint32_t base = video.screen_base.linear();
-    const std::uint32_t low = base > guard_span ? base - guard_span : 0;
-    const std::uint32_t high =
-        base + 4000 + guard_span < pc::memory_size ? base + 4000 + guard_span : pc::memory_size;
-    std::memset(m.data(low), guard_byte, base - low);
-    std::memset(m.data(base + 4000), guard_byte, high - (base + 4000));
+    ScreenGuards guards(pc->memory());
 
     editor.work_out = pc::DosFile::open(work_path, pc::DosFile::Access::write, pc::DosFile::Kind::binary);
     if (!editor.work_out) return "cannot create " + work_path;
@@ -82,12 +76,7 @@ inline std::string fuzz_records(const std::uint8_t* data, std::size_t size,
         feed_byte(data[i]);
         if (editor.commentary_write_pos > commentary_buffer_size) fault = "commentary buffer overrun";
     }
-    for (std::uint32_t at = low; at < high && fault.empty(); ++at) {
-        bool on_screen = at >= base && at < base + 4000;
-        if (!on_screen && m.peek(at) != guard_byte) {
-            fault = "byte outside the screen changed at linear " + std::to_string(at);
-        }
-    }
+    if (fault.empty()) fault = guards.check();
     if (!editor.work_out->close()) fault += " work file close failed";
     editor.work_out.reset();
     long length = -1;

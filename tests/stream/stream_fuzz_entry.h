@@ -39,6 +39,32 @@ inline std::string fuzz_work_path() {
     return std::string(dir) + "/vkedit-fuzz-" + std::to_string(::getpid()) + ".$$$";
 }
 
+// Guard bytes on every side of the screen, farther than a 16-bit offset reaches; check()
+// names the first one that changed.
+class ScreenGuards {
+public:
+    explicit ScreenGuards(pc::Memory& m) : m_(m), base_(video.screen_base.linear()) {
+        low_ = base_ > guard_span ? base_ - guard_span : 0;
+        high_ = base_ + 4000 + guard_span < pc::memory_size ? base_ + 4000 + guard_span : pc::memory_size;
+        std::memset(m.data(low_), guard_byte, base_ - low_);
+        std::memset(m.data(base_ + 4000), guard_byte, high_ - (base_ + 4000));
+    }
+    std::string check() const {
+        for (std::uint32_t at = low_; at < high_; ++at) {
+            if (at == base_) at += 4000;
+            if (at < high_ && m_.peek(at) != guard_byte) {
+                return "byte outside the screen changed at linear " + std::to_string(at) +
+                       " (screen at " + std::to_string(base_) + ")";
+            }
+        }
+        return {};
+    }
+
+private:
+    const pc::Memory& m_;
+    std::uint32_t base_, low_, high_;
+};
+
 // Empty when every check holds, else what went wrong.
 inline std::string fuzz_stream(const std::uint8_t* data, std::size_t size,
                                const pc::PcOptions& options = {},
@@ -51,14 +77,7 @@ inline std::string fuzz_stream(const std::uint8_t* data, std::size_t size,
     editor.fast_forward = 1;  // no step waits
     editor.skip_target = 32767;
 
-    // Guard bytes on every side of the screen, farther than a 16-bit offset reaches.
-    pc::Memory& m = pc->memory();
-    const std::uint32_t base = video.screen_base.linear();
-    const std::uint32_t low = base > guard_span ? base - guard_span : 0;
-    const std::uint32_t high =
-        base + 4000 + guard_span < pc::memory_size ? base + 4000 + guard_span : pc::memory_size;
-    std::memset(m.data(low), guard_byte, base - low);
-    std::memset(m.data(base + 4000), guard_byte, high - (base + 4000));
+    ScreenGuards guards(pc->memory());
 
     editor.work_out =
         pc::DosFile::open(work_path, pc::DosFile::Access::write, pc::DosFile::Kind::binary);
@@ -72,18 +91,7 @@ inline std::string fuzz_stream(const std::uint8_t* data, std::size_t size,
         feed_byte(b);
     }
 
-    std::string fault;
-    auto check = [&](std::uint32_t from, std::uint32_t to) {
-        const std::uint8_t* p = m.view(from);
-        for (std::uint32_t i = 0; i < to - from && fault.empty(); ++i) {
-            if (p[i] != guard_byte) {
-                fault = "byte outside the screen changed at linear " + std::to_string(from + i) +
-                        " (screen at " + std::to_string(base) + ")";
-            }
-        }
-    };
-    check(low, base);
-    check(base + 4000, high);
+    std::string fault = guards.check();
     if (!editor.work_out->close()) fault += " work file close failed";
     editor.work_out.reset();
     std::string written;

@@ -44,5 +44,20 @@ INSTANTIATE_TEST_SUITE_P(
                       FuzzSetup{"monochrome", {.video_mode = 7, .multitasker = false}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The checker itself: a byte on the screen is fine, one just outside it is noticed.
+TEST(ScreenGuards, NoticeAByteWrittenJustOutsideTheScreen) {
+    reset_editor_globals();
+    pc::Pc pc;
+    ScreenGuards guards(pc.memory());
+    const std::uint32_t base = video.screen_base.linear();
+    pc.memory().poke(base + 3999, 0x41);
+    EXPECT_EQ(guards.check(), "");
+    pc.memory().poke(base + 4000, 0x41);
+    EXPECT_NE(guards.check(), "");
+    pc.memory().poke(base + 4000, guard_byte);
+    pc.memory().poke(base - 1, 0x41);
+    EXPECT_NE(guards.check(), "");
+}
+
 }  // namespace
 }  // namespace vk::test

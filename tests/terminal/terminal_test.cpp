@@ -86,6 +86,17 @@ class Terminal : public ::testing::Test {
         ASSERT_TRUE(pane->wait_for_text("Change password? (y/n):")) << pane->capture();
     }
 
+    // The hotkey, then the exit menu: Exit to DOS, saving the changes.
+    void leave_saving() {
+        pane->keys("F12");
+        ASSERT_TRUE(pane->wait_for_text("local commands"));
+        pane->keys("M-x");
+        ASSERT_TRUE(pane->wait_for_text("Selection:")) << pane->capture();
+        pane->keys("2");
+        ASSERT_TRUE(pane->wait_for_text("Save changes already made? (y/n):")) << pane->capture();
+        pane->keys("y");
+    }
+
     void expect_screen(const Snap& snap, const char* what) {
         bool same = pane->wait_for([&](const std::string& s) { return s == snap.screen; });
         EXPECT_TRUE(same) << what << "\n--- the pane:\n"
@@ -146,13 +157,7 @@ TEST_F(Terminal, F12IsTheHotkeyAndTheExitMenuLeavesCleanly) {
     pane->keys("Escape");
     expect_screen(snaps[1], "back at the stop");
 
-    pane->keys("F12");
-    ASSERT_TRUE(pane->wait_for_text("local commands"));
-    pane->keys("M-x");
-    ASSERT_TRUE(pane->wait_for_text("Selection:")) << pane->capture();
-    pane->keys("2");
-    ASSERT_TRUE(pane->wait_for_text("Save changes already made? (y/n):")) << pane->capture();
-    pane->keys("y");
+    leave_saving();
     expect_back_at_the_shell("exit 0");
     EXPECT_TRUE(file_exists(dir / "tour.bak")) << "the run finished with the copy";
 }
@@ -286,13 +291,7 @@ TEST_F(Terminal, ARealTextEditorWritesACommentary) {
     pane->keys("Escape");
     // Then the tutorial's own box is shown again.
     ASSERT_TRUE(pane->wait_for_text("Watch NOTE at work.")) << pane->capture();
-    pane->keys("F12");
-    ASSERT_TRUE(pane->wait_for_text("local commands"));
-    pane->keys("M-x");
-    ASSERT_TRUE(pane->wait_for_text("Selection:")) << pane->capture();
-    pane->keys("2");
-    ASSERT_TRUE(pane->wait_for_text("Save changes already made? (y/n):")) << pane->capture();
-    pane->keys("y");
+    leave_saving();
     expect_back_at_the_shell("exit 0");
 
     RunResult dump = run_program({bin_path("vktut"), "dump", dir / "tour.tut"});
