@@ -16,7 +16,7 @@ namespace {
 
 // What the speaker sounds for a requested frequency: the timer clock divided by the
 // divisor that the editor computes.
-unsigned heard(unsigned hz) { return pc::pit_clock_hz / (1193181u / hz); }
+unsigned heard(unsigned hz) { return static_cast<unsigned>(pc::pit_clock_hz / (1193181u / hz)); }
 
 std::string inner_row(const std::string& text) {
     return "║ " + text + std::string(77 - text.size(), ' ') + "║";
