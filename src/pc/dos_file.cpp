@@ -42,6 +42,16 @@ std::string match_case(const std::string& dir, const std::string& name) {
     return found;
 }
 
+// A rename is on disk only once its folder is.
+void sync_folder_of(const std::string& path) {
+    std::size_t slash = path.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 }  // namespace
 
 std::string host_path(std::string_view dos_name) {
@@ -81,7 +91,9 @@ bool dos_rename(std::string_view from, std::string_view to) {
     std::string source = host_path(from);
     std::string target = host_path(to);
     if (source.empty() || target.empty() || !exists(source) || exists(target)) return false;
-    return ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0;
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) return false;
+    sync_folder_of(target);
+    return true;
 }
 
 // ---- DosFile ------------------------------------------------------------------------------
