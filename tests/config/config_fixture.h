@@ -10,19 +10,11 @@
 #include <vector>
 
 #include "config/configuration.h"
+#include "support/config_text.h"
 #include "support/files.h"
 #include "support/test_pc.h"
 
 namespace vk::test {
-
-// The 26 parameter values of a file that reads without a fault.
-std::array<std::string, 26> standard_values();
-
-// A title line, then the lines, each ended by `eol`.
-std::string config_text(const std::vector<std::string>& lines, const std::string& eol = "\n");
-std::string standard_config(const std::string& eol = "\n");
-// The standard file with parameter n's line replaced by `line`.
-std::string config_with(int n, const std::string& line);
 
 // Sets an environment variable (or removes it) for the life of the object.
 class ScopedEnv {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/config_text.h"
 #include "support/files.h"
 
 namespace vk::test {
@@ -109,22 +110,9 @@ class ConfigErrors : public ::testing::Test {
     std::vector<std::string> screen;
 };
 
-// A valid configuration with parameter n's line replaced.
+// A valid configuration (lines ended CR LF), with parameter n's line replaced when n >= 0.
 std::string config_with(int n, const std::string& line) {
-    std::vector<std::string> v(26, "0");
-    v[2] = "\"/bin/sh\"";
-    v[3] = "07";
-    v[4] = "1F/70";
-    v[5] = "70";
-    v[9] = "880";
-    v[10] = "100";
-    v[21] = "\"YES\"";
-    v[22] = "\"$p$g\"";
-    v[23] = "\"CA\"";
-    if (n >= 0) v[static_cast<std::size_t>(n)] = line;
-    std::string text = "test configuration\r\n";
-    for (const std::string& value : v) text += value + "\r\n";
-    return text;
+    return n < 0 ? standard_config("\r\n") : vk::test::config_with(n, line, "\r\n");
 }
 
 struct FailureCase {

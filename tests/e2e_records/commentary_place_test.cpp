@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/scripted_edit.h"
 
 namespace vk::test {
 namespace {
@@ -41,24 +42,7 @@ std::string glyph_at(const std::string& row, int column) {
     return " ";  // trailing blanks are not printed
 }
 
-class CommentaryPlace : public ::testing::Test {
-protected:
-    RunResult edit(const std::string& script) {
-        write_file(dir / "steps.txt", script);
-        RunOptions options;
-        options.cwd = dir.path();
-        options.env["VKEDIT_SCRIPT"] = dir / "steps.txt";
-        return run_program({bin_path("vkedit"), dir / "lesson"}, options);
-    }
-
-    std::string dump() {
-        RunResult r = run_program({bin_path("vktut"), "dump", dir / "lesson.tut"});
-        EXPECT_EQ(r.exit_code, 0) << r.err;
-        return r.out;
-    }
-
-    TempDir dir;
-};
+class CommentaryPlace : public ScriptedEdit {};
 
 TEST_F(CommentaryPlace, MovedBoxIsSavedAtItsNewPlace) {
     build_tutorial(

@@ -5,11 +5,12 @@
 #include <string>
 
 #include "support/files.h"
+#include "support/scripted_edit.h"
 
 namespace vk::test {
 namespace {
 
-class PasswordRuns : public ::testing::Test {
+class PasswordRuns : public ScriptedEdit {
 protected:
     void SetUp() override {
         build_tutorial("text 1,1 \"Hi\"\nkey a\n", dir / "lesson.tut");
@@ -18,21 +19,6 @@ protected:
         locked = read_file(dir / "lesson.tut");
     }
 
-    RunResult edit(const std::string& script) {
-        write_file(dir / "steps.txt", script);
-        RunOptions options;
-        options.cwd = dir.path();
-        options.env["VKEDIT_SCRIPT"] = dir / "steps.txt";
-        return run_program({bin_path("vkedit"), dir / "lesson"}, options);
-    }
-
-    std::string dump() {
-        RunResult r = run_program({bin_path("vktut"), "dump", dir / "lesson.tut"});
-        EXPECT_EQ(r.exit_code, 0) << r.err;
-        return r.out;
-    }
-
-    TempDir dir;
     std::string locked;
 };
 
