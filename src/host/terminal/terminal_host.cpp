@@ -21,25 +21,6 @@ constexpr std::int64_t frame_interval_ns = 16 * ms;     // about 60 frames a sec
 constexpr std::int64_t answer_timeout_ns = 500 * ms;    // a terminal that never answers CSI c
 constexpr std::uint64_t most_ticks_at_once = 0x1800B0;  // a day, after a long stop
 
-// KG_ bits of the Linux console's shift state.
-constexpr std::uint8_t kg_shift = 1 << 0, kg_altgr = 1 << 1, kg_ctrl = 1 << 2, kg_alt = 1 << 3;
-constexpr std::uint8_t kg_shiftl = 1 << 4, kg_shiftr = 1 << 5, kg_ctrll = 1 << 6;
-
-std::uint16_t shift_bits_from_console(std::uint8_t kg) {
-    std::uint16_t bits = 0;
-    if (kg & kg_shiftl) bits |= shift_bits::left_shift;
-    if (kg & kg_shiftr) bits |= shift_bits::right_shift;
-    // The default keymap reports either Shift key as plain SHIFT: count it as both.
-    if ((kg & kg_shift) && !(kg & (kg_shiftl | kg_shiftr))) {
-        bits |= shift_bits::left_shift | shift_bits::right_shift;
-    }
-    if (kg & kg_ctrl) bits |= shift_bits::ctrl;
-    if (kg & kg_ctrll) bits |= shift_bits::left_ctrl;
-    if (kg & kg_alt) bits |= shift_bits::alt | shift_bits::left_alt;
-    if (kg & kg_altgr) bits |= shift_bits::alt;
-    return bits;
-}
-
 // The screen's rows as text, without the blank rows above and below.
 std::string trimmed_screen_text(const pc::Pc& pc) {
     std::string text;
@@ -55,6 +36,24 @@ std::string trimmed_screen_text(const pc::Pc& pc) {
 }
 
 }  // namespace
+
+std::uint16_t shift_bits_from_console(std::uint8_t kg) {
+    // KG_ bits of the Linux console's shift state.
+    constexpr std::uint8_t kg_shift = 1 << 0, kg_altgr = 1 << 1, kg_ctrl = 1 << 2, kg_alt = 1 << 3;
+    constexpr std::uint8_t kg_shiftl = 1 << 4, kg_shiftr = 1 << 5, kg_ctrll = 1 << 6;
+    std::uint16_t bits = 0;
+    if (kg & kg_shiftl) bits |= shift_bits::left_shift;
+    if (kg & kg_shiftr) bits |= shift_bits::right_shift;
+    // The default keymap reports either Shift key as plain SHIFT: count it as both.
+    if ((kg & kg_shift) && !(kg & (kg_shiftl | kg_shiftr))) {
+        bits |= shift_bits::left_shift | shift_bits::right_shift;
+    }
+    if (kg & kg_ctrl) bits |= shift_bits::ctrl;
+    if (kg & kg_ctrll) bits |= shift_bits::left_ctrl;
+    if (kg & kg_alt) bits |= shift_bits::alt | shift_bits::left_alt;
+    if (kg & kg_altgr) bits |= shift_bits::alt;
+    return bits;
+}
 
 TerminalOptions terminal_options_from_environment() {
     TerminalOptions o;

@@ -21,6 +21,9 @@ struct TerminalOptions {
     bool bell = true;
 };
 
+// The Linux console's shift state (TIOCLINUX subcode 6, KG_ bits) as shift bits.
+std::uint16_t shift_bits_from_console(std::uint8_t kg);
+
 // COLORTERM and VKEDIT_BELL from the environment.
 TerminalOptions terminal_options_from_environment();
 
