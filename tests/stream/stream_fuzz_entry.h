@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/configuration.h"
@@ -50,11 +51,13 @@ public:
         std::memset(m.data(base_ + 4000), guard_byte, high_ - (base_ + 4000));
     }
     std::string check() const {
-        for (std::uint32_t at = low_; at < high_; ++at) {
-            if (at == base_) at += 4000;
-            if (at < high_ && m_.peek(at) != guard_byte) {
-                return "byte outside the screen changed at linear " + std::to_string(at) +
-                       " (screen at " + std::to_string(base_) + ")";
+        for (auto [from, to] : {std::pair{low_, base_}, std::pair{base_ + 4000, high_}}) {
+            const std::uint8_t* p = m_.view(from);
+            for (std::uint32_t i = 0; i < to - from; ++i) {
+                if (p[i] != guard_byte) {
+                    return "byte outside the screen changed at linear " + std::to_string(from + i) +
+                           " (screen at " + std::to_string(base_) + ")";
+                }
             }
         }
         return {};
