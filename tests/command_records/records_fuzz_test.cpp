@@ -11,7 +11,7 @@ namespace {
 
 TEST(RecordsFuzz, SeededStreamsWithCommandRecords) {
     std::mt19937 random(7);
-    for (int run = 0; run < 400; ++run) {
+    for (int run = 0; run < 2000; ++run) {
         std::vector<std::uint8_t> data(1 + random() % 3000);
         for (auto& b : data) {
             // Mostly command-record bytes, so that markers, passwords and boxes come often.

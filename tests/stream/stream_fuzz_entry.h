@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -51,12 +52,19 @@ public:
         std::memset(m.data(base_ + 4000), guard_byte, high_ - (base_ + 4000));
     }
     std::string check() const {
+        // Compared a block at a time against guard bytes (the fuzzer runs this every input),
+        // then byte by byte within a block that differs, to name the byte.
+        static const std::vector<std::uint8_t> guards(4096, guard_byte);
         for (auto [from, to] : {std::pair{low_, base_}, std::pair{base_ + 4000, high_}}) {
             const std::uint8_t* p = m_.view(from);
-            for (std::uint32_t i = 0; i < to - from; ++i) {
-                if (p[i] != guard_byte) {
-                    return "byte outside the screen changed at linear " + std::to_string(from + i) +
-                           " (screen at " + std::to_string(base_) + ")";
+            for (std::uint32_t at = 0; at < to - from; at += 4096) {
+                std::uint32_t n = std::min<std::uint32_t>(4096, to - from - at);
+                if (std::memcmp(p + at, guards.data(), n) == 0) continue;
+                for (std::uint32_t i = at; i < at + n; ++i) {
+                    if (p[i] != guard_byte) {
+                        return "byte outside the screen changed at linear " + std::to_string(from + i) +
+                               " (screen at " + std::to_string(base_) + ")";
+                    }
                 }
             }
         }
