@@ -1,6 +1,5 @@
 #include "run/edit_run.h"
 
-#include <cstring>
 #include <string>
 
 #include "config/startup.h"
