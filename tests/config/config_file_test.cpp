@@ -547,6 +547,24 @@ TEST(ShortenMiddle, KeepsStartAndEnd) {
     EXPECT_EQ(shorten_middle("abcdefghij", 8), "ab...hij");
 }
 
+TEST(ShortenPath, KeepsTheFileNameWholeWhereItFits) {
+    struct Case {
+        const char* path;
+        std::size_t limit;
+        const char* shown;
+    };
+    for (const Case& c : {
+             Case{"/a/b/lesson.tut", 20, "/a/b/lesson.tut"},
+             Case{"/aaaaaaaaaa/bbbbbbbbbb/chapter10.tut", 24, "/aaaaaa.../chapter10.tut"},
+             Case{"/aaaaaaaaaa/bbbbbbbbbb/lesson.tut", 24, "/aaaaaaaaa.../lesson.tut"},
+             Case{"/aaaa/a-very-long-file-name.tut", 16, "...file-name.tut"},
+             Case{"no-folder-at-all.tut", 11, "...-all.tut"},
+         }) {
+        EXPECT_EQ(shorten_path(c.path, c.limit), c.shown) << c.path;
+        EXPECT_LE(std::string(c.shown).size(), c.limit);
+    }
+}
+
 // ---- Hex digits ------------------------------------------------------------------------------
 
 TEST(HexDigit, UpperAndLowerCaseAndOthers) {

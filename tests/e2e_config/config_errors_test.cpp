@@ -191,23 +191,24 @@ TEST_F(ConfigErrors, TwoArgumentsShowTheUsage) {
     expect_nothing_touched();
 }
 
-TEST_F(ConfigErrors, ProgramFolderTooLongIsRefused) {
-    place_program_in(folder / std::string(66, 'p'));
-    write_file(config_path(), config_with(-1, ""));
-    RunResult r = run({"lesson"});
-    EXPECT_EQ(r.exit_code, 1);
-    ASSERT_EQ(screen.size(), 3u) << r.out;
-    EXPECT_EQ(screen[2], "vkedit's folder path is too long (over 65 characters)");
-    expect_nothing_touched();
+// A folder of about 200 characters, in components of 60.
+std::string long_folder_in(const std::string& dir) {
+    return dir + "/" + std::string(60, 'p') + "/" + std::string(60, 'q') + "/" + std::string(60, 'r');
 }
 
-TEST_F(ConfigErrors, TutorialFolderTooLongIsRefused) {
-    write_file(folder / "vkedit.VK", config_with(-1, ""));
-    RunResult r = run({"/" + std::string(70, 'w') + "/lesson"});
-    EXPECT_EQ(r.exit_code, 1);
-    ASSERT_EQ(screen.size(), 3u) << r.out;
-    EXPECT_TRUE(screen[2].starts_with("tutorial file name too long: /www")) << screen[2];
-    expect_nothing_touched();
+// A long folder is no fault: the copy there reads the configuration beside it and opens
+// a tutorial in another long folder.
+TEST_F(ConfigErrors, LongFoldersOfTheProgramAndTheTutorialWork) {
+    place_program_in(long_folder_in(folder.path()));
+    write_file(config_path(), config_with(-1, ""));
+    std::string tutorials = long_folder_in(folder / "t");
+    fs::create_directories(tutorials);
+    write_file(tutorials + "/lesson.tut", tutorial_bytes);
+    write_file(script_folder / "script", "key n\nkey a\n");
+    RunResult r = run({tutorials + "/lesson"});
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_EQ(read_file(tutorials + "/lesson.bak"), tutorial_bytes);
+    EXPECT_EQ(read_file(tutorials + "/lesson.tut"), tutorial_bytes);
 }
 
 // The configuration that ships with the program reads without a fault: the start-up goes
