@@ -245,6 +245,12 @@ int main(int argc, char** argv) {
     std::printf("run of 262144 / runs of 4: %.2f (target <= 2: %s)\n\n", longest / short_runs,
                 verdict(longest / short_runs <= 2.0));
     all_ok = all_ok && longest / short_runs <= 2.0;
+
+    // Whole-screen rectangles: 2000 cells each, every other byte.
+    std::vector<std::uint8_t> rectangles;
+    while (rectangles.size() < (1u << 20)) rectangles.insert(rectangles.end(), {0x05, 0x00, 0x00, 0x50, 0x19, 0x20});
+    double rect_ns = ns_per_byte(tmpfs, rectangles, 3);
+    std::printf("whole-screen rectangles, 1 MiB: %.2f ns/byte, %.1f MB/s\n\n", rect_ns, 1e3 / rect_ns);
     fs::remove_all(tmpfs);
 
     StartFigures s = measure_start(vkedit, tmpfs, 20);

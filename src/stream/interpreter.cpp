@@ -1,6 +1,8 @@
 #include "stream/interpreter.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "pc/pc.h"
 #include "run/editor_state.h"
@@ -36,9 +38,31 @@ std::uint8_t* screen_bytes_in_host() {
     return pc::machine().memory().data(video.screen_base.linear());
 }
 
+// Writes b into every other byte from p on, count times, four at a time in 8-byte words:
+// the bytes between keep their values.
+void fill_every_other(std::uint8_t* p, std::uint32_t count, std::uint8_t b) {
+    constexpr std::uint64_t kept = 0xFF00FF00FF00FF00u;
+    const std::uint64_t put = b * 0x0001000100010001u;
+    static_assert(std::endian::native == std::endian::little);
+    std::uint32_t i = 0;
+    // Each word ends at a byte it keeps; the last cell is left to the bytewise loop, so no
+    // word reaches past the run (a run of attributes may end at the screen's last byte).
+    for (; i + 4 < count; i += 4, p += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        w = (w & kept) | put;
+        std::memcpy(p, &w, 8);
+    }
+    for (; i < count; ++i, p += 2) *p = b;
+}
+
 // Writes b at offset, offset + step, ... count times; the caller has checked the bounds.
 void write_screen_run(std::uint32_t offset, std::uint32_t step, std::uint32_t count, std::uint8_t b) {
     if (std::uint8_t* screen = screen_bytes_in_host()) {
+        if (step == 2) {
+            fill_every_other(screen + offset, count, b);
+            return;
+        }
         for (std::uint32_t i = 0; i < count; ++i, offset += step) screen[offset] = b;
         return;
     }
@@ -73,6 +97,12 @@ void text_run_byte(EditorState& e, std::uint8_t b) {
 // Bottom row first, as the height is counted down to 65535; every byte gets the same value.
 [[gnu::noinline]] void rectangle_fill(EditorState& e, std::uint8_t b) {
     if (std::uint32_t{e.screen_offset} + 160u * e.rect_height + 2u * e.run_count > rectangle_limit) return;
+    if (e.run_count == screen_columns) {
+        // Whole rows lie end to end: one run.
+        write_screen_run(e.screen_offset, 2, std::uint32_t{e.run_count} * e.rect_height, b);
+        e.rect_height = 0xFFFF;
+        return;
+    }
     while (e.rect_height-- != 0) {
         write_screen_run(std::uint32_t{e.screen_offset} + 160u * e.rect_height, 2, e.run_count, b);
     }
