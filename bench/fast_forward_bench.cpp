@@ -2,6 +2,7 @@
 // growing length, and start-up, side by side in one run (the best of several each: the
 // machine is shared).
 //   fast_forward_bench [MiB...]   (default 64 256)
+//   fast_forward_bench --write FILE MiB   (only writes the tutorial, for a profiler)
 // VKEDIT_BENCH_DIR picks the folder on disk (default /tmp); the tmpfs one is /dev/shm.
 //
 // Fast-forward is `vkedit` itself on a tutorial of mixed records, answering no to the
@@ -202,6 +203,10 @@ const char* verdict(bool ok) { return ok ? "ok" : "OVER"; }
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--write") {
+        vk::bench::TutorialWriter(argv[2]).write(std::strtoul(argv[3], nullptr, 10) << 20);
+        return 0;
+    }
     std::vector<std::size_t> sizes;
     for (int i = 1; i < argc; ++i) sizes.push_back(std::strtoul(argv[i], nullptr, 10));
     if (sizes.empty()) sizes = {64, 256};
