@@ -75,7 +75,7 @@ const char* line_end_from(const char* p) {
 
 [[noreturn]] void missing_quote(const char* from, const char* to) {
     std::string text(from, to);
-    config_error("missing \" near '%50.50s'", text.c_str());
+    config_error("missing \" near '%.50s'", text.c_str());
 }
 
 // The escape after a backslash at `p`; appends what it gives and returns the position

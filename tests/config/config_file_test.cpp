@@ -299,19 +299,19 @@ TEST_F(ConfigTest, QuotedValueWithoutQuoteIsRefused) {
     } catch (const vk::pc::ProgramExit& exit) {
         EXPECT_EQ(exit.code, 1);
     }
-    EXPECT_EQ(row_25_in_full(),
-              "Error in 'vkedit.VK': missing \" near '" + std::string(40, ' ') + "YES remark'");
+    EXPECT_EQ(last_line_in_full(),
+              "Error in 'vkedit.VK': missing \" near 'YES remark'");
 }
 
 TEST_F(ConfigTest, LineEndInsideQuotedValueIsRefused) {
     EXPECT_EQ(read_config(config_with(22, "\"$p$g remark")), 1);
-    EXPECT_EQ(row_25_in_full(),
-              "Error in 'vkedit.VK': missing \" near '" + std::string(38, ' ') + "\"$p$g remark'");
+    EXPECT_EQ(last_line_in_full(),
+              "Error in 'vkedit.VK': missing \" near '\"$p$g remark'");
 }
 
 TEST_F(ConfigTest, MissingQuoteShowsAtMost50Characters) {
     EXPECT_EQ(read_config(config_with(2, "/bin/sh" + std::string(60, '-') + "END")), 1);
-    EXPECT_EQ(row_25_in_full(),
+    EXPECT_EQ(last_line_in_full(),
               "Error in 'vkedit.VK': missing \" near '/bin/sh" + std::string(43, '-') + "'");
 }
 
@@ -398,8 +398,8 @@ TEST_F(ConfigTest, OtherKeyboardModesAreRefused) {
 
 TEST_F(ConfigTest, UnquotedKeyboardModeIsAMissingQuote) {
     EXPECT_EQ(read_config(config_with(21, "YES")), 1);
-    EXPECT_EQ(row_25_in_full(),
-              "Error in 'vkedit.VK': missing \" near '" + std::string(47, ' ') + "YES'");
+    EXPECT_EQ(last_line_in_full(),
+              "Error in 'vkedit.VK': missing \" near 'YES'");
 }
 
 // ---- Parameter 22: the prompt -----------------------------------------------------------
@@ -490,8 +490,8 @@ TEST_F(ConfigTest, UnknownShiftLetterIsRefused) {
 
 TEST_F(ConfigTest, UnquotedHotkeyIsAMissingQuote) {
     EXPECT_EQ(read_config(config_with(23, "CA")), 1);
-    EXPECT_EQ(row_25_in_full(),
-              "Type <Error in 'vkedit.VK': missing \" near '" + std::string(48, ' ') + "CA'");
+    EXPECT_EQ(last_line_in_full(),
+              "Type <Error in 'vkedit.VK': missing \" near 'CA'");
 }
 
 TEST_F(ConfigTest, HotkeyLongerThan127LettersIsRefused) {
