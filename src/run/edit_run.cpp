@@ -31,12 +31,6 @@ std::size_t file_name_start(const std::string& name) {
     return cut == std::string::npos ? 0 : cut + 1;
 }
 
-[[noreturn]] void name_too_long(const std::string& name) {
-    console_printf("tutorial file name too long (at most %zu characters):\r\n", max_name_length);
-    console_printf("%.79s\r\n", name.c_str());
-    throw pc::ProgramExit{1};
-}
-
 // Adds ".tut" where the file-name part has no full stop, and forms the work and backup
 // names beside the tutorial.
 void form_file_names() {
@@ -49,9 +43,6 @@ void form_file_names() {
     }
     editor.work_name = name.substr(0, dot) + ".$$$";
     editor.backup_name = name.substr(0, dot) + ".bak";
-    for (const std::string* n : {&name, &editor.work_name, &editor.backup_name}) {
-        if (n->size() > max_name_length) name_too_long(*n);
-    }
 }
 
 void open_tutorial() {
@@ -73,7 +64,7 @@ void open_tutorial() {
             form_file_names();
             return;
         }
-        show_error_box("Could not find tutorial file '%s'", editor.tutorial_name.c_str());
+        show_name_error_box("Could not find tutorial file '%s'", editor.tutorial_name);
         editor.tutorial_name.clear();
     }
 }
@@ -81,7 +72,7 @@ void open_tutorial() {
 void create_work_file() {
     editor.work_out = DosFile::open(editor.work_name, DosFile::Access::write, DosFile::Kind::binary);
     if (!editor.work_out) {
-        show_error_box("Could not open new tutorial file '%s'", editor.work_name.c_str());
+        show_name_error_box("Could not open new tutorial file '%s'", editor.work_name);
         throw pc::ProgramExit{1};
     }
 }
@@ -103,7 +94,7 @@ void password_gate() {
     }
     std::string stored;
     if (!read_stored_password(stored)) {
-        show_error_box("Password of '%s' is too long to be typed", editor.tutorial_name.c_str());
+        show_name_error_box("Password of '%s' is too long to be typed", editor.tutorial_name);
         abort_run();
     }
     for (;;) {

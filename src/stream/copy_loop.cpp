@@ -10,30 +10,57 @@ namespace vk {
 
 namespace {
 
-// A delay record at a record start: looks at the rest of its run. Returns the byte to feed
-// in its place (the 00 itself, or the 0F or 0A that follows a run that is cut), or -1 at
-// the end of the file, where the whole run is left out.
+// What the last look past a run of delay records found: in file `file`, every byte from
+// `first` up to `end` is a delay record, and `next` (not a delay) stands at `end`. The
+// tutorial does not change while it is read, so the run need not be read again for each
+// of its delays, nor after a local command sets the input back into it.
+struct DelayRun {
+    std::uint64_t file = 0;
+    std::int32_t first = 0;
+    std::int32_t end = 0;
+    int next = 0;
+};
+DelayRun seen_run;
+
+// Reads over delay bytes; gives the first other byte, or -1 at the end of the file.
+int read_past_delays(pc::DosFile& in) {
+    for (;;) {
+        const std::uint8_t* bytes;
+        std::size_t n = in.buffered(bytes);
+        std::size_t zeros = 0;
+        while (zeros < n && bytes[zeros] == op::delay) ++zeros;
+        in.skip(zeros);
+        if (zeros < n || n == 0) {
+            int d = in.get();
+            if (d != op::delay) return d;
+        }
+    }
+}
+
+// A delay record at a record start, its 00 just read: looks at the rest of its run.
+// Returns the byte to feed in its place (the 00 itself, or the 0F or 0A that follows a run
+// that is cut), or -1 at the end of the file, where the whole run is left out.
 int look_past_delays() {
     EditorState& e = editor;
     pc::DosFile& in = *e.tutorial_in;
-    std::size_t looked_at = 0;
-    int d;
-    do {
-        d = in.get();
-        ++looked_at;
-    } while (d == op::delay);
-    if (d < 0) return -1;
-    if (d == op::keystroke && !role().plays_delays_before_key()) {
-        e.delays_cut_before_key = 1;
-        return d;
+    std::int32_t at = in.tell() - 1;
+    DelayRun& run = seen_run;
+    bool known = run.file == in.serial() && at >= run.first && at < run.end;
+    if (!known) {
+        int d = read_past_delays(in);
+        if (d < 0) return -1;
+        run = {in.serial(), at, in.tell() - 1, d};
     }
-    if (d == op::cursor_character && e.delays_cut_before_key) {
-        e.delays_cut_before_key = 0;
-        return d;
+    bool cut_before_key = run.next == op::keystroke && !role().plays_delays_before_key();
+    bool cut = cut_before_key || (run.next == op::cursor_character && e.delays_cut_before_key);
+    e.delays_cut_before_key = cut_before_key ? 1 : 0;
+    if (cut) {
+        // The run is left out: the record behind it follows the previous record directly.
+        if (known) in.seek(run.end + 1);
+        return run.next;
     }
-    // Only this delay record goes on; the next turn looks at the rest of the run again.
-    e.delays_cut_before_key = 0;
-    in.step_back(looked_at);
+    // Only this delay record goes on; the rest of the run follows one at a time.
+    if (!known) in.step_back(static_cast<std::size_t>(run.end - at));
     return op::delay;
 }
 
