@@ -186,12 +186,12 @@ Tty::~Tty() {
     ::close(fd_);
 }
 
-void Tty::take() {
+void Tty::take(bool kitty_keys) {
     termios t = raw_modes();
     ::tcsetattr(fd_, TCSADRAIN, &t);
     saved.taken = 1;
     raw_write(enter_screen);
-    if (!linux_console_) {
+    if (!linux_console_ && kitty_keys) {
         raw_write(push_kitty);
         saved.kitty = 1;
     }
