@@ -30,12 +30,6 @@ std::size_t file_name_start(const std::string& name) {
     return cut == std::string::npos ? 0 : cut + 1;
 }
 
-[[noreturn]] void name_too_long(const std::string& name) {
-    console_printf("tutorial file name too long (at most %zu characters):\r\n", max_name_length);
-    console_printf("%.79s\r\n", name.c_str());
-    throw pc::ProgramExit{1};
-}
-
 // Adds ".tut" where the file-name part has no full stop, and forms the work and backup
 // names beside the tutorial.
 void form_file_names() {
@@ -48,9 +42,6 @@ void form_file_names() {
     }
     editor.work_name = name.substr(0, dot) + ".$$$";
     editor.backup_name = name.substr(0, dot) + ".bak";
-    for (const std::string* n : {&name, &editor.work_name, &editor.backup_name}) {
-        if (n->size() > max_name_length) name_too_long(*n);
-    }
 }
 
 void open_tutorial() {
@@ -72,7 +63,7 @@ void open_tutorial() {
             form_file_names();
             return;
         }
-        show_error_box("Could not find tutorial file '%s'", editor.tutorial_name.c_str());
+        show_name_error_box("Could not find tutorial file '%s'", editor.tutorial_name);
         editor.tutorial_name.clear();
     }
 }
@@ -80,7 +71,7 @@ void open_tutorial() {
 void create_work_file() {
     editor.work_out = DosFile::open(editor.work_name, DosFile::Access::write, DosFile::Kind::binary);
     if (!editor.work_out) {
-        show_error_box("Could not open new tutorial file '%s'", editor.work_name.c_str());
+        show_name_error_box("Could not open new tutorial file '%s'", editor.work_name);
         throw pc::ProgramExit{1};
     }
 }
@@ -102,7 +93,7 @@ void password_gate() {
     }
     std::string stored;
     if (!read_stored_password(stored)) {
-        show_error_box("Password of '%s' is too long to be typed", editor.tutorial_name.c_str());
+        show_name_error_box("Password of '%s' is too long to be typed", editor.tutorial_name);
         abort_run();
     }
     for (;;) {
@@ -145,30 +136,56 @@ int edit_tutorial(int argc, const char* const* argv) {
 
 namespace {
 
-// A delay record at a record start: looks at the rest of its run. Returns the byte to feed
-// in its place (the 00 itself, or the 0F or 0A that follows a run that is cut), or -1 at
-// the end of the file, where the whole run is left out.
+// What the last look past a run of delay records found: in file `file`, every byte from
+// `first` up to `end` is a delay record, and `next` (not a delay) stands at `end`. The
+// tutorial does not change while it is read, so the run need not be read again for each
+// of its delays, nor after a local command sets the input back into it.
+struct DelayRun {
+    std::uint64_t file = 0;
+    std::int32_t first = 0;
+    std::int32_t end = 0;
+    int next = 0;
+};
+DelayRun seen_run;
+
+// Reads over delay bytes; gives the first other byte, or -1 at the end of the file.
+int read_past_delays(pc::DosFile& in) {
+    for (;;) {
+        const std::uint8_t* bytes;
+        std::size_t n = in.buffered(bytes);
+        std::size_t zeros = 0;
+        while (zeros < n && bytes[zeros] == op::delay) ++zeros;
+        in.skip(zeros);
+        if (zeros < n || n == 0) {
+            int d = in.get();
+            if (d != op::delay) return d;
+        }
+    }
+}
+
+// A delay record at a record start, its 00 just read: looks at the rest of its run.
+// Returns the byte to feed in its place (the 00 itself, or the 0F or 0A that follows a run
+// that is cut), or -1 at the end of the file, where the whole run is left out.
 int look_past_delays() {
     EditorState& e = editor;
     pc::DosFile& in = *e.tutorial_in;
-    std::size_t looked_at = 0;
-    int d;
-    do {
-        d = in.get();
-        ++looked_at;
-    } while (d == op::delay);
-    if (d < 0) return -1;
-    if (d == op::keystroke) {
-        e.delays_cut_before_key = 1;
-        return d;
+    std::int32_t at = in.tell() - 1;
+    DelayRun& run = seen_run;
+    bool known = run.file == in.serial() && at >= run.first && at < run.end;
+    if (!known) {
+        int d = read_past_delays(in);
+        if (d < 0) return -1;
+        run = {in.serial(), at, in.tell() - 1, d};
     }
-    if (d == op::cursor_character && e.delays_cut_before_key) {
-        e.delays_cut_before_key = 0;
-        return d;
+    bool cut = run.next == op::keystroke || (run.next == op::cursor_character && e.delays_cut_before_key);
+    e.delays_cut_before_key = run.next == op::keystroke ? 1 : 0;
+    if (cut) {
+        // The run is left out: the record behind it follows the previous record directly.
+        if (known) in.seek(run.end + 1);
+        return run.next;
     }
-    // Only this delay record goes on; the next turn looks at the rest of the run again.
-    e.delays_cut_before_key = 0;
-    in.step_back(looked_at);
+    // Only this delay record goes on; the rest of the run follows one at a time.
+    if (!known) in.step_back(static_cast<std::size_t>(run.end - at));
     return op::delay;
 }
 
