@@ -47,13 +47,6 @@ constexpr StandIn stand_ins[] = {
 };
 // clang-format on
 
-constexpr Rgb vga_palette[] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-};
-static_assert(std::size(vga_palette) == 16);
 
 }  // namespace
 
@@ -82,7 +75,7 @@ int nearest_vga_colour(Rgb rgb) {
     int best = 0;
     long best_distance = -1;
     for (int i = 0; i < 16; ++i) {
-        const Rgb& v = vga_palette[i];
+        const Rgb& v = pc::vga_palette[i];
         long dr = long{rgb.r} - v.r, dg = long{rgb.g} - v.g, db = long{rgb.b} - v.b;
         // Weighted as the eye weighs the three (green most, blue least).
         long d = 3 * dr * dr + 4 * dg * dg + 2 * db * db;

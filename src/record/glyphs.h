@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "pc/vga_palette.h"
+
 namespace vk::record {
 
 // The byte whose glyph is the character (01h-1Fh and 7Fh included: ☺ ♥ • ↑ ⌂ ...); else a
@@ -11,9 +13,7 @@ namespace vk::record {
 // dashes, letters with accents the PC lacks); else '?'.
 std::uint8_t cp437_for(char32_t c);
 
-struct Rgb {
-    std::uint8_t r, g, b;
-};
+using pc::Rgb;
 
 // The nearest of the 16 VGA colours (BIOS order: 0 black, 1 blue, ... 15 white).
 int nearest_vga_colour(Rgb rgb);
