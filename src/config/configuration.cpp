@@ -15,6 +15,7 @@
 #include "pc/cp437.h"
 #include "pc/dos_file.h"
 #include "pc/dos_process.h"
+#include "pc/pc.h"
 #include "pc/program_exit.h"
 #include "screen/console.h"
 #include "screen/video.h"
@@ -223,7 +224,13 @@ const char* read_hotkey(const char* p) {
         console_printf("%s", key->name);
         if (i + 1 < letters.size()) console_printf("-");
     }
-    console_printf("> for local commands\r\n\n");
+    // Where the host cannot see the hotkey held, the line names the key that stands in.
+    const char* stand_in = pc::machine().host().hotkey_stand_in(pc::machine());
+    if (stand_in) {
+        console_printf("> for local commands (%s on this terminal)\r\n\n", stand_in);
+    } else {
+        console_printf("> for local commands\r\n\n");
+    }
     return p;
 }
 

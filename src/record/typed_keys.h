@@ -19,6 +19,7 @@ struct TypedKey {
 
 class TypedKeys {
   public:
+    explicit TypedKeys(host::KeyDialect dialect = host::KeyDialect::standard) : decoder_(dialect) {}
     void feed(std::string_view bytes, std::vector<TypedKey>& out);
     // No more bytes came for a while: a lone Esc is the Esc key.
     void timeout(std::vector<TypedKey>& out);

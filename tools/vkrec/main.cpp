@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "host/terminal/renderer.h"
+#include "host/terminal/terminal_host.h"
 #include "host/terminal/tty.h"
 #include "record/emulation.h"
 #include "record/record_writer.h"
@@ -154,14 +155,16 @@ void mirror_modes(vk::host::Tty& tty, const vk::record::InputModes& want,
 
 class Recorder {
   public:
-    Recorder(vk::host::Tty& tty, int master, pid_t child, int idle_ticks)
+    Recorder(vk::host::Tty& tty, const vk::host::TerminalOptions& look, int master, pid_t child,
+             int idle_ticks)
         : tty_(tty),
           master_(master),
           child_(child),
-          renderer_(vk::host::colour_depth_from(std::getenv("COLORTERM"))),
+          renderer_(vk::host::RenderOptions{look.depth, look.glyphs, look.monochrome}),
           emulation_(vk::record::rows, vk::record::columns,
                      [master](std::string_view answer) { write_fd(master, answer); }),
-          writer_(idle_ticks) {}
+          writer_(idle_ticks),
+          keys_(look.dialect) {}
 
     // Until the program has ended; false when a signal ended the recording.
     bool run();
@@ -185,7 +188,9 @@ class Recorder {
     vk::record::Emulation emulation_;
     vk::record::RecordWriter writer_;
     vk::record::TypedKeys keys_;
-    vk::record::InputModes modes_;
+    // What the terminal host set on taking the terminal; the first output sets the
+    // program's own.
+    vk::record::InputModes modes_{true, true, false, 1, true};
     Clock::time_point start_ = Clock::now();
     Clock::time_point last_key_byte_{}, last_draw_{};
     long ticks_ = 1;
@@ -234,6 +239,7 @@ void Recorder::typed(const std::vector<vk::record::TypedKey>& keys) {
 }
 
 bool Recorder::run() {
+    mirror_modes(tty_, emulation_.input_modes(), modes_);
     std::vector<vk::record::TypedKey> keys;
     while (!ended_) {
         if (vk::host::terminating_signal()) return false;
@@ -301,7 +307,10 @@ int main(int argc, char** argv) {
     ::fcntl(master, F_SETFD, FD_CLOEXEC);
 
     tty->take(false);
-    Recorder recorder(*tty, master, child, vk::record::ticks_for_seconds(options.idle_limit));
+    // The terminal host sends modifyOtherKeys forms, which the program did not ask for.
+    tty->write_all("\x1B[>4m");
+    Recorder recorder(*tty, vk::host::terminal_options_from_environment(), master, child,
+                      vk::record::ticks_for_seconds(options.idle_limit));
     bool finished = recorder.run();
     recorder.restore_modes();
     tty->give_back();
