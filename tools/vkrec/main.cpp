@@ -12,9 +12,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "host/terminal/terminal_host.h"
 #include "host/terminal/tty.h"
 #include "record/emulation.h"
+#include "run/command_line.h"
 #include "record/record_writer.h"
 #include "record/tutorial_file.h"
 #include "record/typed_keys.h"
@@ -35,13 +38,19 @@ constexpr int exit_ok = 0, exit_failed = 1, exit_usage = 2;
 constexpr auto esc_timeout = 40ms;   // the bytes of one key come together
 constexpr auto frame_interval = 16ms;
 
-constexpr const char* usage_text =
+constexpr const char* usage_lines =
     "usage: vkrec [-o TUTORIAL] [--idle-limit SECONDS] [--force] [--] [COMMAND [ARGS...]]\n"
-    "Runs COMMAND (default: your shell) in an 80 x 25 terminal and records it as a tutorial\n"
-    "(default recording.tut). Recording ends when the program exits.\n"
-    "  -o TUTORIAL            where to write the tutorial\n"
-    "  --idle-limit SECONDS   the longest pause kept (default 2)\n"
-    "  --force                overwrite an existing tutorial\n";
+    "       vkrec --help | --version\n";
+constexpr const char* help_text =
+    "usage: vkrec [-o TUTORIAL] [--idle-limit SECONDS] [--force] [--] [COMMAND [ARGS...]]\n"
+    "       vkrec --help | --version\n"
+    "\n"
+    "Runs COMMAND (default: your shell) in a terminal of 80 x 25 and records what it shows\n"
+    "and the keys you press as a tutorial. Recording ends when the program exits.\n"
+    "\n"
+    "  -o TUTORIAL           the tutorial to write (default recording.tut)\n"
+    "  --idle-limit SECONDS  no pause in the tutorial lasts longer (default 2)\n"
+    "  --force               replace an existing tutorial\n";
 
 struct Options {
     std::string output = "recording.tut";
@@ -58,40 +67,44 @@ std::optional<double> seconds_from(const std::string& text) {
     return v;
 }
 
-// Returns the exit code to leave with when the command line says so (help, a fault).
+// The options end at the first argument that is none (or at "--"): the rest is the
+// command, whose own options go to it. Returns the exit code when the command line has
+// been answered or refused.
 std::optional<int> parse(int argc, char** argv, Options& o) {
-    int i = 1;
-    for (; i < argc; ++i) {
-        std::string a = argv[i];
+    int first_operand = 1;
+    while (first_operand < argc) {
+        std::string_view a = argv[first_operand];
         if (a == "--") {
-            ++i;
+            ++first_operand;
             break;
         }
-        if (a == "--help" || a == "-h") {
-            std::cout << usage_text;
-            return exit_ok;
-        }
-        if (a == "--force") {
-            o.force = true;
-        } else if ((a == "-o" || a == "--idle-limit") && i + 1 < argc) {
-            std::string value = argv[++i];
-            if (a == "-o") {
-                o.output = value;
-            } else if (auto s = seconds_from(value)) {
-                o.idle_limit = *s;
-            } else {
-                std::cerr << "vkrec: --idle-limit takes a number of seconds above 0, not "
-                          << value << "\n";
-                return exit_usage;
-            }
+        if (a == "-o" || a == "--idle-limit") {
+            first_operand += 2;
         } else if (a.size() > 1 && a[0] == '-') {
-            std::cerr << "vkrec: unknown option " << a << "\n" << usage_text;
-            return exit_usage;
+            ++first_operand;
         } else {
             break;
         }
     }
-    for (; i < argc; ++i) o.command.emplace_back(argv[i]);
+    first_operand = std::min(first_operand, argc);
+    const vk::ProgramText text{"vkrec", usage_lines, help_text};
+    const vk::OptionSpec declared[] = {{"-o", true}, {"--idle-limit", true}, {"--force", false}};
+    const vk::CommandLine line = vk::read_command_line(
+        std::span<const char* const>(argv + 1, static_cast<std::size_t>(first_operand - 1)), text,
+        declared);
+    if (line.exit_code) return line.exit_code;
+    if (auto out = line.value("-o")) o.output = *out;
+    if (auto idle = line.value("--idle-limit")) {
+        auto seconds = seconds_from(*idle);
+        if (!seconds) {
+            std::cerr << "vkrec: --idle-limit takes a number of seconds above 0, not " << *idle
+                      << "\n";
+            return exit_usage;
+        }
+        o.idle_limit = *seconds;
+    }
+    o.force = line.value("--force").has_value();
+    for (int i = first_operand; i < argc; ++i) o.command.emplace_back(argv[i]);
     if (o.command.empty()) {
         const char* shell = std::getenv("SHELL");
         o.command.emplace_back(shell && *shell ? shell : "/bin/sh");
