@@ -31,6 +31,9 @@ public:
     virtual void child_ended(pc::Pc&) {}
     // The program is about to end with this exit code.
     virtual void program_ending(pc::Pc&, int /*exit_code*/) {}
+    // The editor read a block of a file: a host may look at signals here, since a
+    // fast-forward reads on without waiting for anything.
+    virtual void file_read(pc::Pc&) {}
 };
 
 }  // namespace vk::host
