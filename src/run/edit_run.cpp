@@ -125,7 +125,10 @@ void keep_earlier_work_file() {
         console_printf("Could not keep the work file of an earlier run:\r\n%.77s\r\n", editor.work_name.c_str());
         throw pc::ProgramExit{1};
     }
-    if (!kept.empty()) console_printf("The work file of an earlier run is kept as\r\n%.77s\r\n", kept.c_str());
+    if (!kept.empty()) {
+        std::size_t name = file_name_start(kept);
+        console_printf("The work file of an earlier run is kept as '%.30s'\r\n", kept.c_str() + name);
+    }
 }
 
 void create_work_file() {
