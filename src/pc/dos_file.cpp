@@ -150,6 +150,8 @@ bool DosFile::same_file(const std::string& path) const {
 
 DosFile::DosFile(int fd, Access access, Kind kind)
     : fd_(fd), access_(access), kind_(kind), buffer_(new std::uint8_t[capacity]) {
+    static std::uint64_t opened = 0;
+    serial_ = ++opened;
     if (access_ == Access::write && kind_ == Kind::binary) fast_put_end_ = capacity;
 }
 
