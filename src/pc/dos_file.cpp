@@ -127,6 +127,12 @@ std::unique_ptr<DosFile> DosFile::open(std::string_view dos_name, Access access,
     return std::unique_ptr<DosFile>(new DosFile(fd, access, kind));
 }
 
+std::unique_ptr<DosFile> DosFile::open_discarding() {
+    int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    return std::unique_ptr<DosFile>(new DosFile(fd, Access::write, Kind::binary));
+}
+
 std::int64_t DosFile::size() const {
     struct stat st;
     return ::fstat(fd_, &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;

@@ -20,6 +20,9 @@ public:
     enum class Kind : std::uint8_t { binary, text };
 
     static std::unique_ptr<DosFile> open(std::string_view dos_name, Access access, Kind kind);
+    // A binary file for writing that keeps nothing (the null device), for a run that
+    // writes no work file.
+    static std::unique_ptr<DosFile> open_discarding();
     ~DosFile();
     DosFile(const DosFile&) = delete;
     DosFile& operator=(const DosFile&) = delete;
