@@ -50,13 +50,7 @@ protected:
         ASSERT_TRUE(pane->wait_for_text("Lesson one")) << pane->capture();
     }
 
-    int editor_pid() const {
-        std::ifstream children("/proc/" + std::to_string(pane->shell_pid()) + "/task/" +
-                               std::to_string(pane->shell_pid()) + "/children");
-        int pid = 0;
-        children >> pid;
-        return pid;
-    }
+    int editor_pid() const { return pane->program_pid(); }
 
     // The editor ended, and the tutorial was saved.
     bool ends_saved(int pid) const {
