@@ -85,8 +85,8 @@ void open_tutorial() {
             if (ask_text("Name of tutorial file to update:", typed, name_prompt_size) != 0) {
                 throw pc::ProgramExit{1};
             }
+            // An empty answer is the name ".tut", reported like any name not found.
             editor.tutorial_name = typed;
-            if (editor.tutorial_name.empty()) continue;
         }
         form_file_names();
         if (named_like_work_file_or_backup()) {
