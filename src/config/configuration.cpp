@@ -15,6 +15,7 @@
 #include "pc/cp437.h"
 #include "pc/dos_file.h"
 #include "pc/dos_process.h"
+#include "pc/pc.h"
 #include "pc/program_exit.h"
 #include "screen/console.h"
 #include "screen/video.h"
@@ -75,7 +76,7 @@ const char* line_end_from(const char* p) {
 
 [[noreturn]] void missing_quote(const char* from, const char* to) {
     std::string text(from, to);
-    config_error("missing \" near '%50.50s'", text.c_str());
+    config_error("missing \" near '%.50s'", text.c_str());
 }
 
 // The escape after a backslash at `p`; appends what it gives and returns the position
@@ -131,10 +132,12 @@ const char* read_shell_program(const char* p) {
     config.shell_program = name;
     if (!name.empty() && name.find('=') == std::string::npos) {
         if (auto found = pc::env_get(name); found && !found->empty()) {
-            if (found->size() > shell_program_capacity) {
-                config_error("shell program from %.20s too long (max 79)\r\n", name.c_str());
+            if (found->size() <= shell_program_capacity) {
+                config.shell_program = *found;
+            } else {
+                config.shell_faults.push_back("Shell not run: " + shorten_middle(pc::screen_text_of_name(name), 20) +
+                                              " is too long (over 79 characters)");
             }
-            config.shell_program = *found;
         }
     }
     return p;
@@ -155,8 +158,9 @@ const char* read_use_bios(const char* p) {
     return p;
 }
 
-// "PROMPT=" and the template, its first "%s" replaced by PROMPT's value and "%%" by "%".
-std::string expand_prompt(const std::string& pattern) {
+// "PROMPT=" and the template, its first "%s" replaced by the prompt (PROMPT's value) and
+// "%%" by "%".
+std::string expand_prompt(const std::string& pattern, const std::string& prompt) {
     std::string result = "PROMPT=";
     bool substituted = false;
     for (std::size_t i = 0; i < pattern.size(); ++i) {
@@ -165,7 +169,7 @@ std::string expand_prompt(const std::string& pattern) {
             result += '%';
             ++i;
         } else if (pattern[i] == '%' && next == 's' && !substituted) {
-            result += pc::env_get("PROMPT").value_or("");
+            result += prompt;
             substituted = true;
             ++i;
         } else {
@@ -178,9 +182,15 @@ std::string expand_prompt(const std::string& pattern) {
 const char* read_prompt(const char* p) {
     std::string value;
     p = parse_quoted(value, p);
-    std::string entry = expand_prompt(c_text(value));
-    if (entry.size() > quoted_value_capacity)
+    std::string pattern = c_text(value);
+    if (expand_prompt(pattern, "").size() > quoted_value_capacity)
         config_error("prompt too long after expansion (max 127)\r\n");
+    std::string entry = expand_prompt(pattern, pc::env_get("PROMPT").value_or(""));
+    if (entry.size() > quoted_value_capacity) {
+        // The fault is the environment's, and only the shell needs the prompt.
+        config.shell_faults.push_back("Shell not run: PROMPT makes its prompt too long (over 127 characters)");
+        return p;
+    }
     config.prompt_setting = duplicate_string(entry.c_str());
     return p;
 }
@@ -223,7 +233,13 @@ const char* read_hotkey(const char* p) {
         console_printf("%s", key->name);
         if (i + 1 < letters.size()) console_printf("-");
     }
-    console_printf("> for local commands\r\n\n");
+    // Where the host cannot see the hotkey held, the line names the key that stands in.
+    const char* stand_in = pc::machine().host().hotkey_stand_in(pc::machine());
+    if (stand_in) {
+        console_printf("> for local commands (%s on this terminal)\r\n\n", stand_in);
+    } else {
+        console_printf("> for local commands\r\n\n");
+    }
     return p;
 }
 

@@ -1,20 +1,22 @@
 #include "run/edit_run.h"
 
-#include <algorithm>
+#include <strings.h>
+
 #include <string>
 
+#include "commands/editor_role.h"
 #include "config/startup.h"
 #include "input/keyboard.h"
 #include "pc/dos_file.h"
 #include "pc/pc.h"
 #include "pc/program_exit.h"
 #include "run/editor_state.h"
+#include "run/tutorial_files.h"
 #include "screen/console.h"
 #include "screen/dialog.h"
 #include "screen/error_box.h"
 #include "screen/video.h"
 #include "stream/format.h"
-#include "stream/fast_forward.h"
 #include "stream/interpreter.h"
 
 namespace vk {
@@ -46,6 +48,36 @@ void form_file_names() {
     editor.backup_name = name.substr(0, dot) + ".bak";
 }
 
+// `vkedit lesson.$$$` would empty the file it is about to read, and `vkedit lesson.bak`
+// would delete it as the old backup.
+bool named_like_work_file_or_backup() {
+    const EditorState& e = editor;
+    return strcasecmp(e.tutorial_name.c_str(), e.work_name.c_str()) == 0 ||
+           strcasecmp(e.tutorial_name.c_str(), e.backup_name.c_str()) == 0;
+}
+
+// Another run editing the same tutorial would lose one author's edits at the other's save.
+void lock_or_end() {
+    int holder = lock_tutorial(pc::host_path(editor.tutorial_name));
+    if (holder == 0) return;
+    console_printf("Tutorial file '%.50s' is being edited\r\n", editor.tutorial_name.c_str());
+    if (holder > 0) {
+        console_printf("by another run of the editor (process %d)\r\n", holder);
+    } else {
+        console_printf("by another run of the editor\r\n");
+    }
+    throw pc::ProgramExit{1};
+}
+
+// Positions in the tutorial are signed 32 bits.
+void refuse_if_too_large() {
+    if (editor.tutorial_in->size() <= DosFile::largest_position) return;
+    console_printf("Tutorial file '%.50s' is too large\r\n", editor.tutorial_name.c_str());
+    console_printf("(2 GiB or more); it cannot be edited\r\n");
+    editor.tutorial_in.reset();
+    throw pc::ProgramExit{1};
+}
+
 void open_tutorial() {
     for (;;) {
         if (editor.tutorial_name.empty()) {
@@ -53,12 +85,19 @@ void open_tutorial() {
             if (ask_text("Name of tutorial file to update:", typed, name_prompt_size) != 0) {
                 throw pc::ProgramExit{1};
             }
+            // An empty answer is the name ".tut", reported like any name not found.
             editor.tutorial_name = typed;
-            if (editor.tutorial_name.empty()) continue;
         }
         form_file_names();
+        if (named_like_work_file_or_backup()) {
+            show_name_error_box("'%s' is named like a work file or backup", editor.tutorial_name);
+            editor.tutorial_name.clear();
+            continue;
+        }
+        lock_or_end();
         editor.tutorial_in = DosFile::open(editor.tutorial_name, DosFile::Access::read, DosFile::Kind::binary);
         if (editor.tutorial_in) {
+            refuse_if_too_large();
             // DOS finds a file whatever the case of its name; spelled as it stands on disk,
             // the work file, the backup and the finished tutorial keep the tutorial's case.
             editor.tutorial_name = pc::host_path(editor.tutorial_name);
@@ -70,12 +109,28 @@ void open_tutorial() {
     }
 }
 
+// A work file left by a run that did not finish holds the only copy of its edits: it is
+// kept under another name, never overwritten.
+void keep_earlier_work_file() {
+    std::string kept;
+    if (!keep_stale_work_file(pc::host_path(editor.work_name), kept)) {
+        console_printf("Could not keep the work file of an earlier run:\r\n%.77s\r\n", editor.work_name.c_str());
+        throw pc::ProgramExit{1};
+    }
+    if (!kept.empty()) {
+        std::size_t name = file_name_start(kept);
+        console_printf("The work file of an earlier run is kept as '%.30s'\r\n", kept.c_str() + name);
+    }
+}
+
 void create_work_file() {
+    keep_earlier_work_file();
     editor.work_out = DosFile::open(editor.work_name, DosFile::Access::write, DosFile::Kind::binary);
     if (!editor.work_out) {
         show_name_error_box("Could not open new tutorial file '%s'", editor.work_name);
         throw pc::ProgramExit{1};
     }
+    editor.work_out->take_permissions_of(*editor.tutorial_in);
 }
 
 // Reads the stored password behind 09 FA. False when it is longer than can ever be typed.
@@ -121,6 +176,7 @@ void offer_password_change() {
 }  // namespace
 
 int edit_tutorial(int argc, const char* const* argv) {
+    set_role(editor_role());
     pc::Regs r;
     r.set_ah(0x0F);
     pc::int86(0x10, r);
@@ -136,140 +192,31 @@ int edit_tutorial(int argc, const char* const* argv) {
     return 0;
 }
 
-namespace {
-
-// What the last look past a run of delay records found: in file `file`, every byte from
-// `first` up to `end` is a delay record, and `next` (not a delay) stands at `end`. The
-// tutorial does not change while it is read, so the run need not be read again for each
-// of its delays, nor after a local command sets the input back into it.
-struct DelayRun {
-    std::uint64_t file = 0;
-    std::int32_t first = 0;
-    std::int32_t end = 0;
-    int next = 0;
-};
-DelayRun seen_run;
-
-// Reads over delay bytes; gives the first other byte, or -1 at the end of the file.
-int read_past_delays(pc::DosFile& in) {
-    for (;;) {
-        const std::uint8_t* bytes;
-        std::size_t n = in.buffered(bytes);
-        std::size_t zeros = 0;
-        while (zeros < n && bytes[zeros] == op::delay) ++zeros;
-        in.skip(zeros);
-        if (zeros < n || n == 0) {
-            int d = in.get();
-            if (d != op::delay) return d;
-        }
-    }
-}
-
-// The run of delay records known to stand at input position `at`, or null.
-const DelayRun* known_run(const pc::DosFile& in, std::int32_t at) {
-    const DelayRun& run = seen_run;
-    return run.file == in.serial() && at >= run.first && at < run.end ? &run : nullptr;
-}
-
-// Whether a run with `next` behind it is cut: always before a keystroke record, and before
-// a cursor character when the run before it was cut for a keystroke.
-bool cuts_run(int next) {
-    return next == op::keystroke || (next == op::cursor_character && editor.delays_cut_before_key);
-}
-
-// A delay record at a record start, its 00 just read: looks at the rest of its run.
-// Returns the byte to feed in its place (the 00 itself, or the 0F or 0A that follows a run
-// that is cut), or -1 at the end of the file, where the whole run is left out.
-int look_past_delays() {
-    EditorState& e = editor;
-    pc::DosFile& in = *e.tutorial_in;
-    std::int32_t at = in.tell() - 1;
-    const DelayRun* known = known_run(in, at);
-    if (!known) {
-        int d = read_past_delays(in);
-        if (d < 0) return -1;
-        seen_run = {in.serial(), at, in.tell() - 1, d};
-    }
-    const DelayRun& run = seen_run;
-    bool cut = cuts_run(run.next);
-    e.delays_cut_before_key = run.next == op::keystroke ? 1 : 0;
-    if (cut) {
-        // The run is left out: the record behind it follows the previous record directly.
-        if (known) in.seek(run.end + 1);
-        return run.next;
-    }
-    // Only this delay record goes on; the rest of the run follows one at a time.
-    if (!known) in.step_back(static_cast<std::size_t>(run.end - at));
-    return op::delay;
-}
-
-// In fast-forward at a record start: replays what it can straight from the input's buffer,
-// the delays of a run already looked past, else whole records. False when it took nothing.
-bool fast_forward_from_buffer() {
-    pc::DosFile& in = *editor.tutorial_in;
-    const std::uint8_t* bytes;
-    std::size_t n = in.buffered(bytes);
-    if (n == 0) return false;
-    std::int32_t at = in.tell();
-    std::size_t took = 0;
-    if (const DelayRun* run = bytes[0] == op::delay ? known_run(in, at) : nullptr; run && !cuts_run(run->next)) {
-        took = std::min(n, static_cast<std::size_t>(run->end - at));
-        pass_delays(bytes, took, at);
-    } else {
-        took = fast_forward_span(bytes, n, at, true);
-    }
-    in.skip(took);
-    return took != 0;
-}
-
-}  // namespace
-
-// Everything is read afresh on every turn: a local command inside feed_byte may have set
-// both files back, fed records of its own, or replaced both streams.
-void copy_loop(Feed feed) {
-    EditorState& e = editor;
-    const bool spans = feed == Feed::in_spans;
-    for (;;) {
-        InterpreterState state = e.interpreter_state;
-        if (spans && state == 0 && e.fast_forward && fast_forward_from_buffer()) continue;
-        if (spans && (state == 0x13 || state == 0xC1)) {
-            // The data bytes of a text run or data block go in one pass, straight from the
-            // input's buffer, as feed_byte would take them one by one.
-            const std::uint8_t* buffered;
-            if (std::size_t n = e.tutorial_in->buffered(buffered)) {
-                e.tutorial_in->skip(feed_data_bytes(buffered, n));
-                continue;
-            }
-        }
-        if (state != 0) {
-            int c = e.tutorial_in->get();
-            if (c < 0) return;
-            feed_byte(static_cast<std::uint8_t>(c));
-            continue;
-        }
-
-        e.in_record_start = e.tutorial_in->tell();
-        int c = e.tutorial_in->get();
-        if (c == op::delay) c = look_past_delays();
-        if (c < 0) return;
-        // Fast-forward ends at the first record start, other than a delay, once the key
-        // count has reached its target.
-        if (c != op::delay && e.fast_forward && !e.fast_forward_to_end && e.key_count >= e.skip_target) {
-            e.fast_forward = 0;
-        }
-        feed_byte(static_cast<std::uint8_t>(c));
-    }
-}
-
+// The work file is whole on disk before anything is renamed; the old tutorial then gets
+// the backup's name beside its own, and the work file takes the tutorial's name in one
+// step. A failure at any point leaves the tutorial as it was and the work file on disk.
 void finish_edit() {
-    remove_hooks();
-    console_reset();
     bool closed = editor.work_out->close();
     editor.work_out.reset();
-    if (!closed) return;
-    pc::dos_delete(editor.backup_name);
-    pc::dos_rename(editor.tutorial_name, editor.backup_name);
-    pc::dos_rename(editor.work_name, editor.tutorial_name);
+    if (!closed) {
+        show_error_box("Could not close tutorial file!");
+        abort_run();
+    }
+    std::string tutorial = pc::host_path(editor.tutorial_name);
+    std::string backup = pc::host_path(editor.backup_name);
+    std::string work = pc::host_path(editor.work_name);
+    if (!make_backup(tutorial, backup)) {
+        show_name_error_box("Could not make backup file '%s'", backup);
+        abort_run();
+    }
+    lock_work_file(work);
+    if (!replace_tutorial(work, tutorial)) {
+        show_name_error_box("Could not replace tutorial file '%s'", tutorial);
+        abort_run();
+    }
+    drop_old_locks(tutorial);
+    remove_hooks();
+    console_reset();
 }
 
 void abort_run() {

@@ -8,7 +8,7 @@
 
 #include "pc/program_exit.h"
 #include "replay_fixture.h"
-#include "run/edit_run.h"
+#include "stream/copy_loop.h"
 #include "screen/console.h"
 #include "stream/format.h"
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -45,7 +46,8 @@ TmuxPane::TmuxPane(const std::string& dir, int columns, int rows,
     std::vector<std::string> args = {
         "-f", "/dev/null",          "new-session", "-d", "-x", std::to_string(columns),
         "-y", std::to_string(rows), "-c",          dir};
-    std::string command = "env -u COLORTERM PS1='$ ' HISTFILE=/dev/null";
+    // A UTF-8 locale, as a user's terminal has; a test may set another after it.
+    std::string command = "env -u COLORTERM -u NO_COLOR LC_ALL=C.UTF-8 PS1='$ ' HISTFILE=/dev/null";
     for (const auto& e : env) command += " '" + e + "'";
     command += " bash --norc --noprofile";
     args.push_back(command);
@@ -100,6 +102,14 @@ std::string TmuxPane::cursor() const {
 
 int TmuxPane::shell_pid() const {
     return std::atoi(tmux({"display-message", "-p", "#{pane_pid}"}).c_str());
+}
+
+int TmuxPane::program_pid() const {
+    int shell = shell_pid();
+    std::ifstream children("/proc/" + std::to_string(shell) + "/task/" + std::to_string(shell) + "/children");
+    int pid = 0;
+    children >> pid;
+    return pid;
 }
 
 bool TmuxPane::wait_for(const std::function<bool(const std::string&)>& pred,

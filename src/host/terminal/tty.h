@@ -21,15 +21,22 @@ class Tty {
     int fd() const { return fd_; }
     bool linux_console() const { return linux_console_; }
 
-    // Raw mode, the alternate screen, and (outside the Linux console) kitty's keyboard flags
-    // pushed and queried; the answers come back as input.
-    void take();
+    // Raw mode, the alternate screen, and (outside the Linux console) the key modes and,
+    // unless `kitty_keys` is off, kitty's keyboard flags pushed and queried; the answers
+    // come back as input.
+    void take(bool kitty_keys = true);
     // Back as it was: flags popped, attributes reset, cursor shown, alternate screen left,
     // the saved terminal modes. Safe to call more than once.
     void give_back();
     // For a child program: the saved modes, flags popped, cursor shown, but the alternate
     // screen kept, so that the editor's last screen stays in view.
     void lend();
+
+    // Kitty's flags popped ahead of give_back() or lend(), so that what the terminal still
+    // sends can be read and dropped before the terminal goes to another program.
+    void pop_keyboard_flags();
+    // The window title while the editor runs; the old one comes back with give_back().
+    void set_title(std::string_view title);
 
     void write_all(std::string_view bytes);
     // What the terminal has sent, without waiting; empty when nothing.
