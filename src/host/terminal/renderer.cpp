@@ -265,6 +265,14 @@ std::string Renderer::frame(const ScreenFrame& given) {
     }
     shown_mode_ = screen.video_mode;
     whole_ = false;
+    if (term_rows_ > screen_rows && (whole || below_screen_changed_)) {
+        move_to(out, 0, screen_rows);
+        put_pen(out, Pen{});
+        out += "\x1B[2K";
+        for (char c : below_screen_) out += static_cast<unsigned char>(c) >= 0x20 && c != 0x7F ? c : ' ';
+        at_column_ = -1;
+    }
+    below_screen_changed_ = false;
 
     bool visible = screen.cursor_column >= 0 && screen.cursor_column < screen_columns &&
                    screen.cursor_row >= 0 && screen.cursor_row < screen_rows;

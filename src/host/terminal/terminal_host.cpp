@@ -379,6 +379,23 @@ void TerminalHost::child_ended(pc::Pc& pc) {
     draw(pc, true);
 }
 
+// The title shows the progress; the terminal's own title is pushed first (xterm's title
+// stack, which most terminals keep) and popped on the way out. The row below the screen
+// is the renderer's.
+void TerminalHost::progress(pc::Pc& pc, std::string_view text) {
+    std::string out;
+    if (!title_pushed_) out += "\x1B[22;0t";
+    title_pushed_ = true;
+    out += "\x1B]2;";
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) out += c;
+    }
+    out += "\x07";
+    tty_->write_all(out);
+    renderer_.set_below_screen(text);
+    draw(pc, true);
+}
+
 // The alternate screen goes with the terminal's state. When the editor ends with an error
 // (a start-up message, an abort), its last screen is left as text on the normal screen, as
 // DOS would have left it in view.

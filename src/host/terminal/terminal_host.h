@@ -47,6 +47,7 @@ class TerminalHost : public Host {
     void speaker_changed(pc::Pc& pc, unsigned hz) override;
     void child_starting(pc::Pc& pc) override;
     void child_ended(pc::Pc& pc) override;
+    void progress(pc::Pc& pc, std::string_view text) override;
     void program_ending(pc::Pc& pc, int exit_code) override;
     const char* hotkey_stand_in(pc::Pc& pc) override;
 
@@ -86,6 +87,7 @@ class TerminalHost : public Host {
     bool kitty_ = false;
     bool sounding_ = false;
     bool answers_pending_ = false;  // the device-attributes answer has not come yet
+    bool title_pushed_ = false;     // the terminal keeps its own title to come back to
     bool given_back_ = false;       // the program ended and the terminal is the shell's
     bool full_bell_rung_ = false;   // keys were dropped for want of room, and the bell rang
     int interrupt_keys_ = 0;        // Ctrl-C or Ctrl-Break in a row, for the hotkey hint
