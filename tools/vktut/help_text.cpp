@@ -4,13 +4,14 @@ namespace vk::vktut {
 
 const char* const help_text = R"(usage: vktut dump FILE
        vktut build TEXT [-o FILE]
-       vktut --help
+       vktut --help | --version
 
 dump   prints the tutorial FILE in the text form below, one record a line:
        OFFSET: BYTES  RECORD, the record's file offset and its first bytes in hex,
        then the record itself. Building that output gives back the same file.
 build  makes a tutorial from the text form; without -o, TEXT's name with .tut.
        On an error nothing is written: FILE:LINE: what is wrong, exit code 2.
+Options may stand anywhere; "--" ends them, so a FILE may begin with "-".
 
 The text form. One record a line; # starts a comment; blank lines are ignored;
 a line may begin with the OFFSET: and hex columns that dump prints.

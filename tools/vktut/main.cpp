@@ -5,9 +5,11 @@
 #include <iostream>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "run/command_line.h"
 #include "text_form.h"
 
 namespace fs = std::filesystem;
@@ -24,8 +26,13 @@ std::optional<std::string> read_file(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+constexpr const char* usage_lines =
+    "usage: vktut dump FILE\n"
+    "       vktut build TEXT [-o FILE]\n"
+    "       vktut --help | --version\n";
+
 int usage() {
-    std::cerr << "usage: vktut dump FILE | vktut build TEXT [-o FILE] | vktut --help\n";
+    std::cerr << usage_lines;
     return exit_usage;
 }
 
@@ -87,13 +94,16 @@ int build(const fs::path& source, std::optional<fs::path> target) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        std::cout << vk::vktut::help_text;
-        return exit_ok;
+    const vk::ProgramText text{"vktut", usage_lines, vk::vktut::help_text};
+    const vk::OptionSpec options[] = {{"-o", true}};
+    const vk::CommandLine line =
+        vk::read_command_line(std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0), text, options);
+    if (line.exit_code) return *line.exit_code;
+    const std::vector<std::string>& args = line.operands;
+    const std::optional<std::string> target = line.value("-o");
+    if (args.size() == 2 && args[0] == "dump" && !target) return dump(args[1]);
+    if (args.size() == 2 && args[0] == "build") {
+        return build(args[1], target ? std::optional<fs::path>(*target) : std::nullopt);
     }
-    if (args.size() == 2 && args[0] == "dump") return dump(args[1]);
-    if (args.size() == 2 && args[0] == "build") return build(args[1], std::nullopt);
-    if (args.size() == 4 && args[0] == "build" && args[2] == "-o") return build(args[1], args[3]);
     return usage();
 }
