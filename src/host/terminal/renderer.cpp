@@ -72,6 +72,13 @@ ColourDepth colour_depth_from(const char* colorterm, const char* term, const cha
     return colour_depth_from(colorterm);
 }
 
+void Renderer::set_below_screen(std::string_view text) {
+    text = text.substr(0, screen_columns);
+    if (text == below_screen_) return;
+    below_screen_.assign(text);
+    below_screen_changed_ = true;
+}
+
 void Renderer::set_terminal_size(int columns, int rows) {
     if (columns == term_columns_ && rows == term_rows_) return;
     term_columns_ = columns;
@@ -269,7 +276,7 @@ std::string Renderer::frame(const ScreenFrame& given) {
         move_to(out, 0, screen_rows);
         put_pen(out, Pen{});
         out += "\x1B[2K";
-        for (char c : below_screen_) out += static_cast<unsigned char>(c) >= 0x20 && c != 0x7F ? c : ' ';
+        out += below_screen_;
         at_column_ = -1;
     }
     below_screen_changed_ = false;

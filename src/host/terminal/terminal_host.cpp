@@ -379,20 +379,14 @@ void TerminalHost::child_ended(pc::Pc& pc) {
     draw(pc, true);
 }
 
-// The title shows the progress; the terminal's own title is pushed first (xterm's title
-// stack, which most terminals keep) and popped on the way out. The row below the screen
-// is the renderer's.
+// The progress goes into the title and, where the terminal has room, below the screen.
 void TerminalHost::progress(pc::Pc& pc, std::string_view text) {
-    std::string out;
-    if (!title_pushed_) out += "\x1B[22;0t";
-    title_pushed_ = true;
-    out += "\x1B]2;";
+    std::string title;
     for (char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) out += c;
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) title += c;
     }
-    out += "\x07";
-    tty_->write_all(out);
-    renderer_.set_below_screen(text);
+    tty_->set_title(title);
+    renderer_.set_below_screen(title);
     draw(pc, true);
 }
 

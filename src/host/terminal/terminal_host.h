@@ -87,7 +87,6 @@ class TerminalHost : public Host {
     bool kitty_ = false;
     bool sounding_ = false;
     bool answers_pending_ = false;  // the device-attributes answer has not come yet
-    bool title_pushed_ = false;     // the terminal keeps its own title to come back to
     bool given_back_ = false;       // the program ended and the terminal is the shell's
     bool full_bell_rung_ = false;   // keys were dropped for want of room, and the bell rang
     int interrupt_keys_ = 0;        // Ctrl-C or Ctrl-Break in a row, for the hotkey hint
