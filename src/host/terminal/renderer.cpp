@@ -272,7 +272,8 @@ std::string Renderer::frame(const ScreenFrame& given) {
     }
     shown_mode_ = screen.video_mode;
     whole_ = false;
-    if (term_rows_ > screen_rows && (whole || below_screen_changed_)) {
+    // A whole frame has cleared the row already; it needs writing only when it holds text.
+    if (term_rows_ > screen_rows && ((whole && !below_screen_.empty()) || below_screen_changed_)) {
         move_to(out, 0, screen_rows);
         put_pen(out, Pen{});
         out += "\x1B[2K";
