@@ -114,6 +114,10 @@ std::uint8_t exit_menu(WaitPoint wait_point) {
 }
 
 std::uint8_t dos_shell() {
+    if (!config.shell_faults.empty()) {
+        for (const std::string& fault : config.shell_faults) show_error_box("%s", fault.c_str());
+        return 0;
+    }
     ConsoleCursor saved = console.console_cursor;
     get_cells(1, 1, screen_cells, mem::screen_save_area);
     console_reset();

@@ -46,8 +46,8 @@ void open_named_tutorial(const char* prompt) {
         if (editor.tutorial_name.empty()) {
             char typed[name_prompt_size] = "";
             if (ask_text(prompt, typed, name_prompt_size) != 0) throw pc::ProgramExit{1};
+            // An empty answer is the name ".tut", reported like any name not found.
             editor.tutorial_name = typed;
-            if (editor.tutorial_name.empty()) continue;
         }
         complete_tutorial_extension();
         editor.tutorial_in = DosFile::open(editor.tutorial_name, DosFile::Access::read, DosFile::Kind::binary);

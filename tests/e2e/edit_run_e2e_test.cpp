@@ -246,6 +246,20 @@ INSTANTIATE_TEST_SUITE_P(
                       MissingCase{"utf8", "", "\u00f6vning-\u0436", "/\u00f6vning-?.tut"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An empty answer at the name prompt is the name ".tut": the error box says it is not
+// found, and the prompt asks again.
+TEST(EditRun, AnEmptyNameAtThePromptIsReportedThenAskedAgain) {
+    ScriptedRun r;
+    RunOptions options;
+    options.cwd = r.dir.path();
+    RunResult res = r.run("key Enter\nsnap\nkey Esc\nsnap\nkey Esc\n", "", options);
+    EXPECT_EQ(res.exit_code, 1) << res.out;
+    auto shown = snaps(res.out);
+    ASSERT_EQ(shown.size(), 3u) << res.out;
+    EXPECT_NE(snap_row(shown[0], 4).find("Could not find tutorial file '.tut'"), std::string::npos) << shown[0];
+    EXPECT_NE(shown[1].find("Name of tutorial file to update:"), std::string::npos) << shown[1];
+}
+
 TEST(EditRun, ShippedSampleStepsThroughToTheEnd) {
     ScriptedRun r;
     std::string sample = read_file(bin_path("tour.tut"));

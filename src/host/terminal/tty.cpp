@@ -217,7 +217,7 @@ Tty::~Tty() {
     ::close(fd_);
 }
 
-void Tty::take() {
+void Tty::take(bool kitty_keys) {
     termios t = raw_modes();
     ::tcsetattr(fd_, TCSADRAIN, &t);
     saved.taken = 1;
@@ -225,6 +225,8 @@ void Tty::take() {
     if (!linux_console_) {
         raw_write(enter_modes);
         saved.modes_set = 1;
+    }
+    if (!linux_console_ && kitty_keys) {
         raw_write(push_kitty);
         saved.kitty = 1;
     }
