@@ -38,6 +38,9 @@ public:
     virtual void progress(pc::Pc&, std::string_view /*text*/) {}
     // The program is about to end with this exit code.
     virtual void program_ending(pc::Pc&, int /*exit_code*/) {}
+    // The editor read a block of a file: a host may look at signals here, since a
+    // fast-forward reads on without waiting for anything.
+    virtual void file_read(pc::Pc&) {}
 };
 
 }  // namespace vk::host

@@ -8,7 +8,7 @@
 #include "play/player_role.h"
 #include "run/editor_state.h"
 #include "run/program_memory.h"
-#include "run/tutorial_file.h"
+#include "run/tutorial_open.h"
 #include "screen/console.h"
 #include "screen/error_box.h"
 #include "screen/video.h"
@@ -70,7 +70,7 @@ int play_tutorial(int argc, const char* const* argv) {
     pc::int86(0x10, r);
     select_screen_for_mode(r.al());
     load_configuration(argc, argv, player_startup);
-    open_named_tutorial("Name of tutorial file to play:");
+    open_named_tutorial({"Name of tutorial file to play:"});
     // Every byte goes to the null device: the player writes no file.
     editor.work_out = open_discarding_work_file();
     if (!editor.work_out) {

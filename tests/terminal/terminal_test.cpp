@@ -115,13 +115,7 @@ class Terminal : public ::testing::Test {
         EXPECT_EQ(stty(), stty_before) << "the terminal's settings are back";
     }
 
-    int editor_pid() const {
-        std::ifstream children("/proc/" + std::to_string(pane->shell_pid()) + "/task/" +
-                               std::to_string(pane->shell_pid()) + "/children");
-        int pid = 0;
-        children >> pid;
-        return pid;
-    }
+    int editor_pid() const { return pane->program_pid(); }
 
     TempDir dir;
     std::string tutorial;

@@ -1,4 +1,4 @@
-#include "run/tutorial_file.h"
+#include "run/tutorial_open.h"
 
 #include "pc/dos_file.h"
 #include "pc/program_exit.h"
@@ -16,12 +16,6 @@ using pc::DosFile;
 constexpr int name_prompt_size = 76;
 constexpr int password_field_size = 60;   // at most 59 characters
 
-// The file-name part of a name: what follows the last backslash, slash or drive colon.
-std::size_t file_name_start(const std::string& name) {
-    std::size_t cut = name.find_last_of("\\/:");
-    return cut == std::string::npos ? 0 : cut + 1;
-}
-
 // Reads the stored password behind 09 FA. False when it is longer than can ever be typed.
 bool read_stored_password(std::string& password) {
     for (int c; (c = editor.tutorial_in->get()) > 0;) {
@@ -33,6 +27,11 @@ bool read_stored_password(std::string& password) {
 
 }  // namespace
 
+std::size_t file_name_start(const std::string& name) {
+    std::size_t cut = name.find_last_of("\\/:");
+    return cut == std::string::npos ? 0 : cut + 1;
+}
+
 std::size_t complete_tutorial_extension() {
     std::string& name = editor.tutorial_name;
     std::size_t dot = name.find('.', file_name_start(name));
@@ -41,17 +40,22 @@ std::size_t complete_tutorial_extension() {
     return name.size() - 4;
 }
 
-void open_named_tutorial(const char* prompt) {
+void open_named_tutorial(const TutorialOpening& opening) {
     for (;;) {
         if (editor.tutorial_name.empty()) {
             char typed[name_prompt_size] = "";
-            if (ask_text(prompt, typed, name_prompt_size) != 0) throw pc::ProgramExit{1};
+            if (ask_text(opening.prompt, typed, name_prompt_size) != 0) throw pc::ProgramExit{1};
             // An empty answer is the name ".tut", reported like any name not found.
             editor.tutorial_name = typed;
         }
         complete_tutorial_extension();
+        if (opening.may_open && !opening.may_open()) {
+            editor.tutorial_name.clear();
+            continue;
+        }
         editor.tutorial_in = DosFile::open(editor.tutorial_name, DosFile::Access::read, DosFile::Kind::binary);
         if (editor.tutorial_in) {
+            if (opening.opened) opening.opened();
             // DOS finds a file whatever the case of its name; spelled as it stands on disk,
             // the files named after it keep the tutorial's case.
             editor.tutorial_name = pc::host_path(editor.tutorial_name);
