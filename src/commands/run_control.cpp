@@ -66,7 +66,6 @@ void commit_work_file() {
     // One rename: the tutorial's name holds the old file or the new one, never neither.
     std::string tutorial = pc::host_path(editor.tutorial_name);
     std::string work = pc::host_path(editor.work_name);
-    lock_work_file(work);
     if (!replace_tutorial(work, tutorial)) fail("Could not replace old tutorial file");
     drop_old_locks(tutorial);
     editor.tutorial_in = DosFile::open(editor.tutorial_name, DosFile::Access::read, DosFile::Kind::binary);
@@ -80,6 +79,7 @@ void commit_work_file() {
         abort_run();
     }
     editor.work_out->take_permissions_of(*editor.tutorial_in);
+    lock_file(work);
 }
 
 // A shell named without a folder (the variable unset or empty leaves the configured name

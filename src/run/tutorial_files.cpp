@@ -115,9 +115,7 @@ bool copy_file(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-int lock_tutorial(const std::string& tutorial) { return take_lock(tutorial); }
-
-bool lock_work_file(const std::string& work) { return take_lock(work) == 0; }
+int lock_file(const std::string& path) { return take_lock(path); }
 
 void drop_old_locks(const std::string& tutorial) {
     struct stat named;
