@@ -218,8 +218,8 @@ void finish_edit() {
         show_name_error_box("Could not make backup file '%s'", backup);
         abort_run();
     }
-    if (!replace_tutorial(work, tutorial)) {
-        show_name_error_box("Could not replace tutorial file '%s'", tutorial);
+    if (const char* failure = replace_tutorial(work, tutorial)) {
+        show_name_error_box(failure, tutorial);
         abort_run();
     }
     drop_old_locks(tutorial);

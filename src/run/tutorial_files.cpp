@@ -161,9 +161,10 @@ bool make_backup(const std::string& tutorial, const std::string& backup) {
     return pc::sync_folder_of(backup);
 }
 
-bool replace_tutorial(const std::string& work, const std::string& tutorial) {
-    if (::rename(work.c_str(), tutorial.c_str()) != 0) return false;
-    return pc::sync_folder_of(tutorial);
+const char* replace_tutorial(const std::string& work, const std::string& tutorial) {
+    if (::rename(work.c_str(), tutorial.c_str()) != 0) return "Could not replace tutorial file '%s'";
+    if (!pc::sync_folder_of(tutorial)) return "Replaced '%s', but its folder could not be synced";
+    return nullptr;
 }
 
 }  // namespace vk

@@ -31,7 +31,9 @@ bool keep_stale_work_file(const std::string& work, std::string& kept);
 bool make_backup(const std::string& tutorial, const std::string& backup);
 
 // The work file takes the tutorial's name in one rename, synced to the folder: at every
-// instant the name holds a whole tutorial, the old one or the new one.
-bool replace_tutorial(const std::string& work, const std::string& tutorial);
+// instant the name holds a whole tutorial, the old one or the new one. nullptr when done;
+// otherwise the message for the error box, with a %s for the tutorial's name (a rename
+// that failed leaves the old tutorial; a sync that failed, the new one not yet sure on disk).
+const char* replace_tutorial(const std::string& work, const std::string& tutorial);
 
 }  // namespace vk
