@@ -69,6 +69,12 @@ void Emulation::write(std::string_view program_output) {
     vterm_input_write(vt_, program_output.data(), program_output.size());
 }
 
+void Emulation::resize(int height, int width) {
+    rows_ = std::clamp(height, 1, record::rows);
+    columns_ = std::clamp(width, 1, record::columns);
+    vterm_set_size(vt_, rows_, columns_);
+}
+
 Frame Emulation::frame() const {
     Frame f = blank_frame();
     for (int row = 0; row < rows_; ++row) {

@@ -38,6 +38,8 @@ class Emulation {
     Emulation& operator=(const Emulation&) = delete;
 
     void write(std::string_view program_output);
+    // The terminal's new size (at most 80 x 25).
+    void resize(int height, int width);
     // The screen as the PC shows it: code page 437 glyphs and VGA attributes, the cursor.
     Frame frame() const;
     InputModes input_modes();

@@ -12,99 +12,14 @@
 #include <sstream>
 #include <thread>
 
-#include "input/key_names.h"
-#include "pc/cp437.h"
-#include "vktut/record_splitter.h"
-#include "stream/replay_fixture.h"
-#include "run/edit_run.h"
 #include "support/files.h"
 #include "tmux_pane.h"
+#include "tutorial_stops.h"
 
 namespace vk::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-// 25 rows of 80 code points each, so screens compare cell by cell.
-std::vector<std::u32string> cells_of(const std::string& text) {
-    std::vector<std::u32string> rows;
-    std::stringstream in(text);
-    for (std::string line; std::getline(in, line) && rows.size() < 25;) {
-        std::u32string row;
-        for (std::size_t i = 0; i < line.size();) {
-            auto b = static_cast<unsigned char>(line[i]);
-            int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-            char32_t c = n == 1 ? b : b & (0x7F >> n);
-            for (int k = 1; k < n && i + k < line.size(); ++k) c = c << 6 | (line[i + k] & 0x3F);
-            row += c;
-            i += static_cast<std::size_t>(n);
-        }
-        row.resize(80, U' ');
-        rows.push_back(row);
-    }
-    rows.resize(25, std::u32string(80, U' '));
-    return rows;
-}
-
-std::string text_of(const std::vector<std::u32string>& rows) {
-    std::string s;
-    for (const auto& r : rows) {
-        for (char32_t c : r) pc::append_utf8(s, c);
-        s += "\n";
-    }
-    return s;
-}
-
-struct Stop {
-    std::string screen;
-    std::string cursor;
-};
-
-// The keystroke records of a tutorial, in order.
-std::vector<std::uint16_t> recorded_keys(const std::string& tutorial) {
-    std::vector<std::uint8_t> b(tutorial.begin(), tutorial.end());
-    std::vector<std::uint16_t> keys;
-    for (const auto& r : vktut::split_records(b)) {
-        if (b[r.offset] == 0x0F && r.complete) keys.push_back(static_cast<std::uint16_t>(b[r.offset + 1] << 8 | b[r.offset + 2]));
-    }
-    return keys;
-}
-
-std::vector<std::uint8_t> opcodes(const std::string& tutorial) {
-    std::vector<std::uint8_t> b(tutorial.begin(), tutorial.end()), ops;
-    for (const auto& r : vktut::split_records(b)) ops.push_back(b[r.offset]);
-    return ops;
-}
-
-// The script host's screens at every recorded key, and at the end.
-std::vector<Stop> replay_stops(const std::string& tutorial_path, std::size_t keys) {
-    TempDir dir;
-    write_file(dir / "rec.tut", read_file(tutorial_path));
-    std::string script = "key n\n";  // no new password
-    char word[8];
-    for (std::uint16_t k : recorded_keys(read_file(tutorial_path))) {
-        std::snprintf(word, sizeof word, "%04X", k);
-        script += std::string("snap\nkey ") + word + "\n";
-    }
-    write_file(dir / "steps.txt", script);
-    RunOptions options;
-    options.cwd = dir.path();
-    options.env = {{"VKEDIT_SCRIPT", dir / "steps.txt"}};
-    RunResult r = run_program({bin_path("vkedit"), dir / "rec.tut"}, options);
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-    std::vector<Stop> stops;
-    std::stringstream in(r.out);
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("=== snap", 0) != 0) continue;
-        Stop s;
-        for (int row = 0; row < 25 && std::getline(in, line); ++row) s.screen += line + "\n";
-        std::getline(in, line);
-        s.cursor = line.substr(line.find(' ') + 1);
-        stops.push_back(s);
-    }
-    EXPECT_EQ(stops.size(), keys + 1) << r.out;
-    return stops;
-}
 
 class Recorder : public ::testing::Test {
   protected:
@@ -118,18 +33,7 @@ class Recorder : public ::testing::Test {
         pane->keys("Enter");
     }
 
-    // The pane once it has stood still for a moment: what vkrec shows.
-    Stop settled() {
-        std::string last = pane->capture(), cursor = pane->cursor();
-        for (int i = 0; i < 50; ++i) {
-            std::this_thread::sleep_for(150ms);
-            std::string now = pane->capture(), now_cursor = pane->cursor();
-            if (now == last && now_cursor == cursor) break;
-            last = now;
-            cursor = now_cursor;
-        }
-        return {text_of(cells_of(last)), cursor};
-    }
+    Stop settled() { return settled_screen(*pane); }
 
     // Waits for `text`, then notes the screen and presses the key (tmux key name).
     void press(const std::string& wait_for, const std::string& key) {
@@ -143,49 +47,6 @@ class Recorder : public ::testing::Test {
         ASSERT_TRUE(pane->wait_for_text(last_text)) << pane->capture();
         last = settled();
         ASSERT_TRUE(pane->wait_for_text("vkrec exit 0")) << pane->capture();
-    }
-
-    // Every stop of the replay against what vkrec showed.
-    void expect_replay_matches() {
-        ASSERT_TRUE(file_exists(dir / "rec.tut"));
-        auto keys = recorded_keys(read_file(dir / "rec.tut"));
-        ASSERT_EQ(keys.size(), shown.size()) << "one key record per key pressed";
-        auto stops = replay_stops(dir / "rec.tut", keys.size());
-        if (stops.size() != keys.size() + 1) return;
-        for (std::size_t i = 0; i < keys.size(); ++i) {
-            // The stop shows the key's name at the right end of the bottom row.
-            const char* name = key_name(keys[i]);
-            std::size_t width = std::strlen(name ? name : "<Space?>");
-            auto want = cells_of(shown[i].screen), got = cells_of(stops[i].screen);
-            for (std::size_t c = 80 - width; c < 80; ++c) want[24][c] = got[24][c] = U' ';
-            EXPECT_EQ(text_of(got), text_of(want)) << "at key " << i + 1 << " (" << name << ")";
-            EXPECT_EQ(stops[i].cursor, shown[i].cursor) << "at key " << i + 1;
-        }
-        // The editor's own end scrolls its console; the tutorial's end is read in-process.
-        End end = replayed_end();
-        std::vector<std::u32string> rows(25);
-        for (std::size_t i = 0; i < end.screen.size(); i += 2) {
-            rows[i / 160] += pc::cp437_to_unicode(end.screen[i]);
-        }
-        EXPECT_EQ(text_of(rows), last.screen) << "the end";
-        EXPECT_EQ(end.cursor, last.cursor) << "the end";
-    }
-
-    struct End {
-        std::vector<std::uint8_t> screen;  // the 4000 bytes
-        std::string cursor;
-    };
-    // The tutorial replayed in-process without waits: its last screen, byte for byte.
-    End replayed_end() {
-        struct Run : ReplayTest {
-            void TestBody() override {}
-        } run;
-        editor.tutorial_in = pc::DosFile::open(dir / "rec.tut", pc::DosFile::Access::read,
-                                               pc::DosFile::Kind::binary);
-        editor.fast_forward = 1;
-        editor.skip_target = 32767;
-        copy_loop();
-        return {run.screen_bytes(), run.tpc.cursor()};
     }
 
     TempDir dir;
@@ -207,10 +68,10 @@ TEST_F(Recorder, AColourScriptThatReadsALine) {
     press("name? h", "i");
     press("name? hi", "Enter");
     finish("got hi");
-    expect_replay_matches();
+    expect_stops(dir / "rec.tut", shown, last);
 
     // Colours as VGA attributes, box drawing and accents as code page 437 glyphs.
-    auto screen = replayed_end().screen;
+    auto screen = replayed_end(dir / "rec.tut").screen;
     auto at = [&](int column, int row, int attribute) {
         return screen[static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2 + attribute)];
     };
@@ -235,12 +96,10 @@ TEST_F(Recorder, LessPagingThroughAKnownFile) {
     press("Line 48 ", "Space");
     press("Line 72 ", "q");
     finish("less done");
-    expect_replay_matches();
-    // The replay showed less's pages as code page 437: │ ï é ═.
-    auto stops = replay_stops(dir / "rec.tut", 3);
-    ASSERT_FALSE(stops.empty());
-    EXPECT_NE(stops[1].screen.find("Line 25 \u2502 na\u00EFve caf\u00E9 \u2550\u2550"), std::string::npos)
-        << stops[1].screen;
+    expect_stops(dir / "rec.tut", shown, last);
+    // The pages as code page 437: │ ï é ═.
+    EXPECT_NE(shown[1].screen.find("Line 25 \u2502 na\u00EFve caf\u00E9 \u2550\u2550"), std::string::npos)
+        << shown[1].screen;
 }
 
 TEST_F(Recorder, AFullScreenProgramThatScrolls) {
@@ -259,7 +118,7 @@ TEST_F(Recorder, AFullScreenProgramThatScrolls) {
     press("line 10 ", "j");
     press("line 15 ", "q");
     finish("scroller done");
-    expect_replay_matches();
+    expect_stops(dir / "rec.tut", shown, last);
     auto ops = opcodes(read_file(dir / "rec.tut"));
     EXPECT_NE(std::find(ops.begin(), ops.end(), 0x06), ops.end()) << "the scrolls as block moves";
 }

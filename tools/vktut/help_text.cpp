@@ -4,6 +4,7 @@ namespace vk::vktut {
 
 const char* const help_text = R"(usage: vktut dump FILE
        vktut build TEXT [-o FILE]
+       vktut import [-o TUTORIAL] [--idle-limit SECONDS] [--force] RECORDING.cast
        vktut --help | --version
 
 dump   prints the tutorial FILE in the text form below, one record a line:
@@ -11,6 +12,11 @@ dump   prints the tutorial FILE in the text form below, one record a line:
        then the record itself. Building that output gives back the same file.
 build  makes a tutorial from the text form; without -o, TEXT's name with .tut.
        On an error nothing is written: FILE:LINE: what is wrong, exit code 2.
+import makes a tutorial from an asciicast recording (version 2 or 3) of at most
+       80 x 25: its output as screen records and delays (no pause longer than
+       --idle-limit, default 2 seconds), its typed input as keystroke records.
+       Without -o, RECORDING's name with .tut; an existing tutorial is kept
+       unless --force is given.
 Options may stand anywhere; "--" ends them, so a FILE may begin with "-".
 
 The text form. One record a line; # starts a comment; blank lines are ignored;

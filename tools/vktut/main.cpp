@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cast_import.h"
 #include "run/command_line.h"
 #include "text_form.h"
 
@@ -29,6 +30,7 @@ std::optional<std::string> read_file(const fs::path& path) {
 constexpr const char* usage_lines =
     "usage: vktut dump FILE\n"
     "       vktut build TEXT [-o FILE]\n"
+    "       vktut import [-o TUTORIAL] [--idle-limit SECONDS] [--force] RECORDING.cast\n"
     "       vktut --help | --version\n";
 
 int usage() {
@@ -95,12 +97,18 @@ int build(const fs::path& source, std::optional<fs::path> target) {
 
 int main(int argc, char** argv) {
     const vk::ProgramText text{"vktut", usage_lines, vk::vktut::help_text};
-    const vk::OptionSpec options[] = {{"-o", true}};
+    const vk::OptionSpec options[] = {{"-o", true}, {"--idle-limit", true}, {"--force", false}};
     const vk::CommandLine line =
         vk::read_command_line(std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0), text, options);
     if (line.exit_code) return *line.exit_code;
     const std::vector<std::string>& args = line.operands;
     const std::optional<std::string> target = line.value("-o");
+    if (args.size() == 2 && args[0] == "import") {
+        const auto idle = line.value("--idle-limit");
+        return vk::vktut::import_command(args[1], target ? &*target : nullptr, idle ? &*idle : nullptr,
+                                         line.value("--force").has_value());
+    }
+    if (line.value("--idle-limit") || line.value("--force")) return usage();
     if (args.size() == 2 && args[0] == "dump" && !target) return dump(args[1]);
     if (args.size() == 2 && args[0] == "build") {
         return build(args[1], target ? std::optional<fs::path>(*target) : std::nullopt);

@@ -379,6 +379,17 @@ void TerminalHost::child_ended(pc::Pc& pc) {
     draw(pc, true);
 }
 
+// The progress goes into the title and, where the terminal has room, below the screen.
+void TerminalHost::progress(pc::Pc& pc, std::string_view text) {
+    std::string title;
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) title += c;
+    }
+    tty_->set_title(title);
+    renderer_.set_below_screen(title);
+    draw(pc, true);
+}
+
 // The alternate screen goes with the terminal's state. When the editor ends with an error
 // (a start-up message, an abort), its last screen is left as text on the normal screen, as
 // DOS would have left it in view.
