@@ -8,6 +8,8 @@ foreach(f ${VKEDIT_SHIPPED_DATA})
     install(FILES ${f} DESTINATION ${VKEDIT_INSTALL_DIR})
   endif()
 endforeach()
+# The page parts of `vktut export --format html` (the web player only where npm was there).
+install(DIRECTORY ${VKEDIT_WEB_OUT} DESTINATION ${VKEDIT_INSTALL_DIR} OPTIONAL)
 install(CODE "
   file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
   foreach(prog vkedit vktut)
