@@ -1,0 +1,151 @@
+// Casts played in a real terminal: a tmux pane fed the "o" events shows what the PC's
+// screen showed.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cast_pane.h"
+#include "host/screen_text.h"
+#include "pc/bios_data.h"
+#include "support/test_pc.h"
+#include "vktut/cast_recorder.h"
+
+namespace vk::test {
+namespace {
+
+// What tmux's capture gives for a screen: trailing blank lines dropped.
+std::string as_captured(std::string screen) {
+    while (screen.size() >= 2 && screen.ends_with("\n\n")) screen.pop_back();
+    return screen;
+}
+
+void poke_cell(TestPc& pc, int column, int row, std::uint8_t character, std::uint8_t attribute) {
+    std::uint32_t at = 0xB8000 + static_cast<std::uint32_t>((row - 1) * 160 + (column - 1) * 2);
+    pc.machine().memory().poke(at, character);
+    pc.machine().memory().poke(at + 1, attribute);
+}
+
+void set_cursor(TestPc& pc, int column, int row) {
+    pc.machine().memory().poke(pc::bda::at(pc::bda::cursor_pos), static_cast<std::uint8_t>(column - 1));
+    pc.machine().memory().poke(pc::bda::at(pc::bda::cursor_pos + 1), static_cast<std::uint8_t>(row - 1));
+}
+
+// Each cell's colours as the pane has them, from its capture with SGR sequences: "rrggbb
+// on rrggbb", with " blink" where it blinks; cells that tmux leaves out are empty.
+std::vector<std::string> pane_colours(const std::string& capture) {
+    std::vector<std::string> cells;
+    std::string fg = "default", bg = "default";
+    bool blink = false;
+    std::size_t row_start = 0;
+    auto hex = [](int r, int g, int b) {
+        char t[8];
+        std::snprintf(t, sizeof t, "%02x%02x%02x", r, g, b);
+        return std::string(t);
+    };
+    for (std::size_t i = 0; i < capture.size();) {
+        char c = capture[i];
+        if (c == '\n') {
+            cells.resize(row_start + 80);
+            row_start += 80;
+            ++i;
+        } else if (c == '\x1B' && i + 1 < capture.size() && capture[i + 1] == '[') {
+            std::size_t end = capture.find('m', i);
+            std::vector<int> p;
+            std::stringstream in(capture.substr(i + 2, end - i - 2));
+            for (std::string n; std::getline(in, n, ';');) p.push_back(n.empty() ? 0 : std::stoi(n));
+            if (p.empty()) p.push_back(0);
+            for (std::size_t k = 0; k < p.size(); ++k) {
+                if (p[k] == 0) { fg = bg = "default"; blink = false; }
+                else if (p[k] == 5) blink = true;
+                else if (p[k] == 25) blink = false;
+                else if (p[k] == 39) fg = "default";
+                else if (p[k] == 49) bg = "default";
+                else if ((p[k] == 38 || p[k] == 48) && k + 4 < p.size() && p[k + 1] == 2) {
+                    (p[k] == 38 ? fg : bg) = hex(p[k + 2], p[k + 3], p[k + 4]);
+                    k += 4;
+                }
+            }
+            i = end + 1;
+        } else {
+            std::size_t length = 1;
+            while (i + length < capture.size() && (capture[i + length] & 0xC0) == 0x80) ++length;
+            cells.push_back(fg + " on " + bg + (blink ? " blink" : ""));
+            i += length;
+        }
+    }
+    cells.resize(2000);
+    return cells;
+}
+
+// The same for the PC's attribute bytes, in the VGA's colours.
+std::string vga_colours(std::uint8_t attribute) {
+    static const char* const palette[16] = {
+        "000000", "0000aa", "00aa00", "00aaaa", "aa0000", "aa00aa", "aa5500", "aaaaaa",
+        "555555", "5555ff", "55ff55", "55ffff", "ff5555", "ff55ff", "ffff55", "ffffff",
+    };
+    return std::string(palette[attribute & 15]) + " on " + palette[attribute >> 4 & 7] +
+           (attribute & 0x80 ? " blink" : "");
+}
+
+class CastInTerminal : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (find_program("tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+        pane = std::make_unique<CastPane>();
+    }
+
+    void expect_pane_shows(TestPc& pc, const char* what) {
+        const std::string expected = as_captured(host::screen_text(pc.machine()));
+        bool same = pane->pane().wait_for([&](const std::string& s) { return s == expected; });
+        EXPECT_TRUE(same) << what << "\n--- the pane:\n" << pane->pane().capture() << "--- the PC:\n" << expected;
+        EXPECT_EQ(pane->pane().cursor(), pc.cursor()) << what;
+        const std::vector<std::string> colours = pane_colours(pane->pane().capture_with_colours());
+        int wrong = 0;
+        for (int i = 0; i < 2000 && wrong < 5; ++i) {
+            if (colours[i].empty()) continue;  // a blank that tmux did not write out
+            std::uint8_t attribute = pc.attribute(i % 80 + 1, i / 80 + 1);
+            if (colours[i] != vga_colours(attribute)) {
+                ++wrong;
+                ADD_FAILURE() << what << ": cell " << i % 80 + 1 << "," << i / 80 + 1 << " has "
+                              << colours[i] << ", the PC's attribute "
+                              << static_cast<int>(attribute) << " is " << vga_colours(attribute);
+            }
+        }
+    }
+
+    std::unique_ptr<CastPane> pane;
+};
+
+TEST_F(CastInTerminal, EveryGlyphAndAttributeThenOnlyTheChanges) {
+    TestPc pc;
+    vktut::CastRecorder cast;
+    // Every byte of code page 437 in every attribute, blink and bright background included.
+    for (int i = 0; i < 2000; ++i) {
+        poke_cell(pc, i % 80 + 1, i / 80 + 1, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i * 7 / 3));
+    }
+    set_cursor(pc, 5, 7);
+    cast.show_screen(pc.machine());
+    ASSERT_EQ(cast.events().size(), 1u);
+    pane->feed(cast.events()[0].data);
+    expect_pane_shows(pc, "the whole screen");
+
+    cast.show_screen(pc.machine());
+    EXPECT_EQ(cast.events().size(), 1u) << "nothing changed, nothing written";
+
+    poke_cell(pc, 80, 25, 0xDB, 0x4E);
+    poke_cell(pc, 1, 1, 'A', 0x1F);
+    set_cursor(pc, 80, 25);
+    cast.pass_ticks(3);
+    cast.show_screen(pc.machine());
+    ASSERT_EQ(cast.events().size(), 2u);
+    EXPECT_EQ(cast.events()[1].tick, 3u);
+    EXPECT_LT(cast.events()[1].data.size(), 100u) << "two cells and the cursor";
+    pane->feed(cast.events()[1].data);
+    expect_pane_shows(pc, "after two cells changed");
+}
+
+}  // namespace
+}  // namespace vk::test
