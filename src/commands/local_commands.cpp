@@ -143,7 +143,7 @@ void show_help_screen() {
     s.help_screen_up = false;
     auto file = DosFile::open(config.help_path, DosFile::Access::read, DosFile::Kind::text);
     if (!file) {
-        show_error_box("Sorry, help file '%s' not available", config.help_path.c_str());
+        show_name_error_box("Sorry, help file '%s' not available", config.help_path);
         return;
     }
     std::array<std::uint8_t, help_read_limit> text;

@@ -6,10 +6,9 @@
 
 #include "input/key_code.h"
 #include "screen/console.h"
+#include "stream/role.h"
 
 namespace vk {
-
-enum class WaitPoint : std::uint8_t { box_wait = 0, delay_wait = 1, key_wait = 2 };
 
 // Where the writing commands of one stop put what they insert. Every command writes in
 // front of the step that waits; a second command at the same stop goes behind what the

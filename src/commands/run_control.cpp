@@ -65,12 +65,12 @@ void commit_work_file() {
     pc::dos_rename(editor.work_name, editor.tutorial_name);
     editor.tutorial_in = DosFile::open(editor.tutorial_name, DosFile::Access::read, DosFile::Kind::binary);
     if (!editor.tutorial_in) {
-        show_error_box("Could not find tutorial file '%s'", editor.tutorial_name.c_str());
+        show_name_error_box("Could not find tutorial file '%s'", editor.tutorial_name);
         abort_run();
     }
     editor.work_out = DosFile::open(editor.work_name, DosFile::Access::write, DosFile::Kind::binary);
     if (!editor.work_out) {
-        show_error_box("Could not open new tutorial file '%s'", editor.work_name.c_str());
+        show_name_error_box("Could not open new tutorial file '%s'", editor.work_name);
         abort_run();
     }
 }

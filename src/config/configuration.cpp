@@ -12,8 +12,10 @@
 #include <memory>
 #include <new>
 
+#include "pc/cp437.h"
 #include "pc/dos_file.h"
 #include "pc/dos_process.h"
+#include "pc/pc.h"
 #include "pc/program_exit.h"
 #include "screen/console.h"
 #include "screen/video.h"
@@ -74,7 +76,7 @@ const char* line_end_from(const char* p) {
 
 [[noreturn]] void missing_quote(const char* from, const char* to) {
     std::string text(from, to);
-    config_error("missing \" near '%50.50s'", text.c_str());
+    config_error("missing \" near '%.50s'", text.c_str());
 }
 
 // The escape after a backslash at `p`; appends what it gives and returns the position
@@ -222,7 +224,13 @@ const char* read_hotkey(const char* p) {
         console_printf("%s", key->name);
         if (i + 1 < letters.size()) console_printf("-");
     }
-    console_printf("> for local commands\r\n\n");
+    // Where the host cannot see the hotkey held, the line names the key that stands in.
+    const char* stand_in = pc::machine().host().hotkey_stand_in(pc::machine());
+    if (stand_in) {
+        console_printf("> for local commands (%s on this terminal)\r\n\n", stand_in);
+    } else {
+        console_printf("> for local commands\r\n\n");
+    }
     return p;
 }
 
@@ -262,7 +270,7 @@ const char* read_parameter(int n, const char* p) {
 // The first 8192 bytes of the file as DOS text mode gives them: carriage returns dropped,
 // a Ctrl-Z (or a NUL) ends the text. The result is NUL-ended.
 std::string read_config_text() {
-    std::string shown = shorten_middle(config.config_path, config_path_shown);
+    std::string shown = shorten_middle(pc::screen_text_of_name(config.config_path), config_path_shown);
     auto file =
         pc::DosFile::open(config.config_path, pc::DosFile::Access::read, pc::DosFile::Kind::binary);
     if (!file) {
@@ -298,6 +306,15 @@ std::string shorten_middle(std::string_view text, std::size_t limit) {
     return std::string(text.substr(0, head)) + "..." + std::string(text.substr(text.size() - tail));
 }
 
+std::string shorten_path(std::string_view path, std::size_t limit) {
+    if (path.size() <= limit || limit <= 3) return shorten_middle(path, limit);
+    std::size_t keep = limit - 3;
+    std::size_t slash = path.find_last_of("\\/");
+    std::size_t file_name = slash == std::string_view::npos ? path.size() : path.size() - slash;
+    std::size_t tail = std::min(keep, std::max(keep - keep / 2, file_name));
+    return std::string(path.substr(0, keep - tail)) + "..." + std::string(path.substr(path.size() - tail));
+}
+
 void config_error_prefix(std::size_t message_length) {
     // "Error in '" and "': " take 13 columns; a path shortened below 20 says too little.
     constexpr std::size_t line_columns = 80;
@@ -307,7 +324,8 @@ void config_error_prefix(std::size_t message_length) {
     std::size_t room = line_columns > used ? line_columns - used : 0;
     // A message too long for the line even then runs past column 80 whatever is done.
     std::size_t limit = room >= shortest ? std::min(room, config_path_shown) : config_path_shown;
-    console_printf("Error in '%s': ", shorten_middle(config.config_path, limit).c_str());
+    std::string shown = shorten_middle(pc::screen_text_of_name(config.config_path), limit);
+    console_printf("Error in '%s': ", shown.c_str());
 }
 
 int parse_hex_digit(char c) {

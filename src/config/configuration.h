@@ -54,5 +54,8 @@ const char* duplicate_string(const char* text);
 // `text` itself when it has at most `limit` characters, else its start and end joined by
 // "..." in `limit` characters.
 std::string shorten_middle(std::string_view text, std::size_t limit);
+// The same for a path, with the "..." in its folders where it can: the end, and with it
+// the file name, is the part a reader needs.
+std::string shorten_path(std::string_view path, std::size_t limit);
 
 }  // namespace vk

@@ -41,24 +41,6 @@ void show_banner() {
     console_printf("Updated %s at %s\r\n", built.date, built.time);
 }
 
-// Paths that split_path would cut are refused before anything is opened: a cut directory
-// names another folder.
-void refuse_overlong_argument(const char* argument) {
-    PathParts parts;
-    if (split_path(argument, parts).overlong) {
-        console_printf("tutorial file name too long: %s\r\n", shorten_middle(argument, 48).c_str());
-        end_program();
-    }
-}
-
-void refuse_overlong_program_path(const char* program_path) {
-    PathParts parts;
-    if (split_path(program_path, parts).overlong) {
-        console_printf("vkedit's folder path is too long (over 65 characters)\r\n");
-        end_program();
-    }
-}
-
 }  // namespace
 
 BuildMoment build_moment(long long seconds_since_1970) {
@@ -92,10 +74,6 @@ BuildMoment build_moment(long long seconds_since_1970) {
 PathPartFlags split_path(std::string_view path, PathParts& parts) {
     PathPartFlags found;
     while (!path.empty() && path.front() == ' ') path.remove_prefix(1);
-    if (path.size() > path_looked_at) {
-        path = path.substr(0, path_looked_at);
-        found.overlong = true;
-    }
     parts = PathParts{};
 
     if (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':') {
@@ -104,18 +82,16 @@ PathPartFlags split_path(std::string_view path, PathParts& parts) {
     }
     std::size_t last_separator = path.find_last_of("\\/");
     if (last_separator != std::string_view::npos) {
-        std::string_view directory = path.substr(0, last_separator + 1);
-        if (directory.size() > directory_capacity) found.overlong = true;
-        parts.directory = directory.substr(0, directory_capacity);
+        parts.directory = path.substr(0, last_separator + 1);
         path.remove_prefix(last_separator + 1);
     }
     std::size_t dot = path.rfind('.');
     if (dot != std::string_view::npos) {
-        parts.extension = path.substr(dot).substr(0, extension_capacity);
+        parts.extension = path.substr(dot);
         found.extension = true;
         path = path.substr(0, dot);
     }
-    parts.name = path.substr(0, name_capacity);
+    parts.name = path;
 
     found.drive = !parts.drive.empty();
     found.directory = !parts.directory.empty();
@@ -171,9 +147,6 @@ void load_configuration(int argc, const char* const* argv) {
         end_program();
     }
     const char* program_path = argc > 0 && argv[0] ? argv[0] : "";
-    if (argc == 2) refuse_overlong_argument(argv[1]);
-    refuse_overlong_program_path(program_path);
-
     config.help_path = own_file_name(program_path, help_extension);
     config.config_path = own_file_name(program_path, config_extension);
     if (argc == 2) editor.tutorial_name = complete_tutorial_name(argv[1], program_path);

@@ -8,22 +8,13 @@
 
 namespace vk {
 
-// Longest part of each kind a path keeps, and the longest text a split looks at.
-inline constexpr std::size_t drive_capacity = 2;
-inline constexpr std::size_t directory_capacity = 65;
-inline constexpr std::size_t name_capacity = 8;
-inline constexpr std::size_t extension_capacity = 4;
-inline constexpr std::size_t path_looked_at = 80;
-inline constexpr std::size_t file_name_capacity = 79;
-static_assert(drive_capacity + directory_capacity + name_capacity + extension_capacity <=
-                  file_name_capacity,
-              "a merged path always fits a file name");
-
+// The parts of a path. Each part keeps its whole text: names are not cut to the lengths
+// of DOS names, and any path the host allows can be split and merged again unchanged.
 struct PathParts {
-    std::string drive;      // at most 2 characters: a letter and a colon
-    std::string directory;  // at most 65, ends in a backslash or slash
-    std::string name;       // at most 8
-    std::string extension;  // at most 4, dot included
+    std::string drive;      // a letter and a colon, or empty
+    std::string directory;  // ends in a backslash or slash
+    std::string name;
+    std::string extension;  // from the last full stop of the last component, dot included
 };
 
 struct PathPartFlags {
@@ -31,9 +22,6 @@ struct PathPartFlags {
     bool directory = false;
     bool name = false;
     bool extension = false;  // the last component holds a dot
-    // The directory, or the whole path, was longer than its field and was cut: the parts
-    // no longer name the same place.
-    bool overlong = false;
 };
 
 PathPartFlags split_path(std::string_view path, PathParts& parts);

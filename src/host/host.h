@@ -29,6 +29,9 @@ public:
     // A child program is about to run, or has just ended.
     virtual void child_starting(pc::Pc&) {}
     virtual void child_ended(pc::Pc&) {}
+    // The key that stands in for holding the hotkey, where this host cannot see shift keys
+    // held on their own (a terminal that reports no lone modifiers); nullptr where it can.
+    virtual const char* hotkey_stand_in(pc::Pc&) { return nullptr; }
     // The program is about to end with this exit code.
     virtual void program_ending(pc::Pc&, int /*exit_code*/) {}
 };

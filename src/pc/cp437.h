@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vk::pc {
 
@@ -17,5 +18,15 @@ std::optional<std::uint8_t> unicode_to_cp437(char32_t code_point);
 
 // Appends the UTF-8 form of a code point (U+FFFD for one that has none).
 void append_utf8(std::string& out, char32_t code_point);
+
+// Decodes one UTF-8 sequence at the start of text; the length taken goes to length.
+// std::nullopt (length 1) for a malformed sequence.
+std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& length);
+
+// A host name (UTF-8, or any bytes) as the PC's screen can show it: each character as its
+// code page 437 byte where the screen has that glyph, else the stand-in; a byte that is no
+// part of a UTF-8 character, and a control character, also become the stand-in.
+inline constexpr char name_stand_in = '?';
+std::string screen_text_of_name(std::string_view name);
 
 }  // namespace vk::pc

@@ -114,6 +114,8 @@ std::unique_ptr<DosFile> DosFile::open(std::string_view dos_name, Access access,
 
 DosFile::DosFile(int fd, Access access, Kind kind)
     : fd_(fd), access_(access), kind_(kind), buffer_(new std::uint8_t[capacity]) {
+    static std::uint64_t opened = 0;
+    serial_ = ++opened;
     if (access_ == Access::write && kind_ == Kind::binary) fast_put_end_ = capacity;
 }
 

@@ -70,6 +70,8 @@ public:
     // (fsync) and closes it. False when any write since opening failed, or the close did.
     bool close();
     bool failed() const { return failed_; }
+    // Tells files apart: no two files opened in one run share it (an address may repeat).
+    std::uint64_t serial() const { return serial_; }
 
 private:
     static constexpr std::size_t capacity = 64 * 1024;
@@ -96,6 +98,7 @@ private:
     std::size_t fast_get_end_ = 0;  // get() takes buffer_[pos_] straight while pos_ is below
     std::size_t fast_put_end_ = 0;  // put() stores straight while pos_ is below
     std::unique_ptr<std::uint8_t[]> buffer_;
+    std::uint64_t serial_;
 };
 
 // DOS name -> the host path of the file it names: separators, drive and case resolved.

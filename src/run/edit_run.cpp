@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "commands/editor_role.h"
 #include "config/startup.h"
 #include "input/keyboard.h"
 #include "pc/dos_file.h"
@@ -30,12 +31,6 @@ std::size_t file_name_start(const std::string& name) {
     return cut == std::string::npos ? 0 : cut + 1;
 }
 
-[[noreturn]] void name_too_long(const std::string& name) {
-    console_printf("tutorial file name too long (at most %zu characters):\r\n", max_name_length);
-    console_printf("%.79s\r\n", name.c_str());
-    throw pc::ProgramExit{1};
-}
-
 // Adds ".tut" where the file-name part has no full stop, and forms the work and backup
 // names beside the tutorial.
 void form_file_names() {
@@ -48,9 +43,6 @@ void form_file_names() {
     }
     editor.work_name = name.substr(0, dot) + ".$$$";
     editor.backup_name = name.substr(0, dot) + ".bak";
-    for (const std::string* n : {&name, &editor.work_name, &editor.backup_name}) {
-        if (n->size() > max_name_length) name_too_long(*n);
-    }
 }
 
 void open_tutorial() {
@@ -72,7 +64,7 @@ void open_tutorial() {
             form_file_names();
             return;
         }
-        show_error_box("Could not find tutorial file '%s'", editor.tutorial_name.c_str());
+        show_name_error_box("Could not find tutorial file '%s'", editor.tutorial_name);
         editor.tutorial_name.clear();
     }
 }
@@ -80,7 +72,7 @@ void open_tutorial() {
 void create_work_file() {
     editor.work_out = DosFile::open(editor.work_name, DosFile::Access::write, DosFile::Kind::binary);
     if (!editor.work_out) {
-        show_error_box("Could not open new tutorial file '%s'", editor.work_name.c_str());
+        show_name_error_box("Could not open new tutorial file '%s'", editor.work_name);
         throw pc::ProgramExit{1};
     }
 }
@@ -102,7 +94,7 @@ void password_gate() {
     }
     std::string stored;
     if (!read_stored_password(stored)) {
-        show_error_box("Password of '%s' is too long to be typed", editor.tutorial_name.c_str());
+        show_name_error_box("Password of '%s' is too long to be typed", editor.tutorial_name);
         abort_run();
     }
     for (;;) {
@@ -128,6 +120,7 @@ void offer_password_change() {
 }  // namespace
 
 int edit_tutorial(int argc, const char* const* argv) {
+    set_role(editor_role());
     pc::Regs r;
     r.set_ah(0x0F);
     pc::int86(0x10, r);
@@ -141,72 +134,6 @@ int edit_tutorial(int argc, const char* const* argv) {
     copy_loop();
     finish_edit();
     return 0;
-}
-
-namespace {
-
-// A delay record at a record start: looks at the rest of its run. Returns the byte to feed
-// in its place (the 00 itself, or the 0F or 0A that follows a run that is cut), or -1 at
-// the end of the file, where the whole run is left out.
-int look_past_delays() {
-    EditorState& e = editor;
-    pc::DosFile& in = *e.tutorial_in;
-    std::size_t looked_at = 0;
-    int d;
-    do {
-        d = in.get();
-        ++looked_at;
-    } while (d == op::delay);
-    if (d < 0) return -1;
-    if (d == op::keystroke) {
-        e.delays_cut_before_key = 1;
-        return d;
-    }
-    if (d == op::cursor_character && e.delays_cut_before_key) {
-        e.delays_cut_before_key = 0;
-        return d;
-    }
-    // Only this delay record goes on; the next turn looks at the rest of the run again.
-    e.delays_cut_before_key = 0;
-    in.step_back(looked_at);
-    return op::delay;
-}
-
-}  // namespace
-
-// Everything is read afresh on every turn: a local command inside feed_byte may have set
-// both files back, fed records of its own, or replaced both streams.
-void copy_loop() {
-    EditorState& e = editor;
-    for (;;) {
-        InterpreterState state = e.interpreter_state;
-        if (state == 0x13 || state == 0xC1) {
-            // The data bytes of a text run or data block go in one pass, straight from the
-            // input's buffer, as feed_byte would take them one by one.
-            const std::uint8_t* buffered;
-            if (std::size_t n = e.tutorial_in->buffered(buffered)) {
-                e.tutorial_in->skip(feed_data_bytes(buffered, n));
-                continue;
-            }
-        }
-        if (state != 0) {
-            int c = e.tutorial_in->get();
-            if (c < 0) return;
-            feed_byte(static_cast<std::uint8_t>(c));
-            continue;
-        }
-
-        e.in_record_start = e.tutorial_in->tell();
-        int c = e.tutorial_in->get();
-        if (c == op::delay) c = look_past_delays();
-        if (c < 0) return;
-        // Fast-forward ends at the first record start, other than a delay, once the key
-        // count has reached its target.
-        if (c != op::delay && e.fast_forward && !e.fast_forward_to_end && e.key_count >= e.skip_target) {
-            e.fast_forward = 0;
-        }
-        feed_byte(static_cast<std::uint8_t>(c));
-    }
 }
 
 void finish_edit() {

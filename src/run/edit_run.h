@@ -2,10 +2,11 @@
 // copy loop, and the two ways out.
 #pragma once
 
+#include "stream/copy_loop.h"
+
 namespace vk {
 
 int edit_tutorial(int argc, const char* const* argv);  // 0 after a complete run
-void copy_loop();
 void finish_edit();
 [[noreturn]] void abort_run();
 

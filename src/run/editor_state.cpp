@@ -1,6 +1,7 @@
 #include "run/editor_state.h"
 
 #include "commands/commentary_edit.h"
+#include "commands/editor_role.h"
 #include "commands/local_commands.h"
 #include "config/configuration.h"
 #include "input/keyboard.h"
@@ -23,6 +24,7 @@ void reset_editor_globals() {
     reset_configuration();
     commentary_edit = CommentaryEditState{};
     local_commands = LocalCommandState{};
+    set_role(editor_role());
 }
 
 }  // namespace vk

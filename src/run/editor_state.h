@@ -14,7 +14,6 @@ namespace vk {
 // State of the stream interpreter; 00 means the next byte starts a record.
 using InterpreterState = std::uint8_t;
 
-inline constexpr std::size_t max_name_length = 79;
 inline constexpr std::size_t commentary_buffer_size = 4000;
 
 // key_mode: which key marker is in force, plus a one-shot request to end the current wait.

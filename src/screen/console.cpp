@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 #include "config/configuration.h"
 #include "pc/pc.h"
@@ -17,6 +18,7 @@ namespace {
 constexpr std::uint8_t line_feed = 0x0A;
 constexpr std::uint8_t carriage_return = 0x0D;
 constexpr std::uint8_t backspace = 0x08;
+constexpr std::uint8_t last_column = 80;
 
 void put_one_cell(std::uint8_t column, std::uint8_t row, std::uint8_t character, std::uint8_t attribute) {
     pc::Memory& m = pc::machine().memory();
@@ -42,13 +44,16 @@ void build_blank_line(std::uint8_t attribute) {
 
 void console_putc(std::uint8_t c) {
     ConsoleCursor& cur = console.console_cursor;
+    auto next_row = [&cur] {
+        if (cur.row == 25) {
+            scroll_up_one_row();
+        } else {
+            ++cur.row;
+        }
+    };
     switch (c) {
         case line_feed:
-            if (cur.row == 25) {
-                scroll_up_one_row();
-            } else {
-                ++cur.row;
-            }
+            next_row();
             break;
         case carriage_return:
             cur.column = 1;
@@ -57,20 +62,38 @@ void console_putc(std::uint8_t c) {
             if (cur.column > 1) --cur.column;
             break;
         default:
+            // A teletype wraps: a character that finds the line full starts the next one.
+            // The wrap waits for that character, so that a line of exactly 80 columns and
+            // its line end do not leave an empty row behind.
+            if (cur.column > last_column) {
+                cur.column = 1;
+                next_row();
+            }
             put_one_cell(cur.column, cur.row, c, console.console_attribute);
             ++cur.column;
             break;
     }
-    set_cursor(cur.column, cur.row);
+    if (cur.column > last_column) {
+        // The hardware cursor stays on the screen while the wrap waits.
+        set_cursor(last_column, cur.row);
+        cur.column = last_column + 1;
+    } else {
+        set_cursor(cur.column, cur.row);
+    }
 }
 
 void console_printf(const char* format, ...) {
-    char text[format_buffer_size];
+    // The whole text, however long: the console wraps it.
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    va_list again;
+    va_copy(again, args);
+    int n = std::vsnprintf(nullptr, 0, format, args);
     va_end(args);
-    for (const char* p = text; *p; ++p) console_putc(static_cast<std::uint8_t>(*p));
+    std::string text(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+    if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
+    for (char c : text) console_putc(static_cast<std::uint8_t>(c));
 }
 
 void status_print(const char* format, ...) {

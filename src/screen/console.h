@@ -17,9 +17,11 @@ struct ConsoleState {
 };
 extern ConsoleState console;
 
-// Formatted texts are cut to 79 characters, as an 80-byte buffer holds.
+// Formatted texts of the status line and the error box are cut to 79 characters, as an
+// 80-byte buffer holds.
 inline constexpr int format_buffer_size = 80;
 
+// Teletype output: a text longer than the line wraps at column 80 onto the next row.
 void console_putc(std::uint8_t c);
 void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void status_print(const char* format, ...) __attribute__((format(printf, 1, 2)));

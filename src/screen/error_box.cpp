@@ -2,10 +2,13 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "config/configuration.h"
 #include "input/keyboard.h"
 #include "input/timing.h"
+#include "pc/cp437.h"
 #include "screen/console.h"
 #include "screen/dialog.h"
 
@@ -23,6 +26,8 @@ constexpr std::int16_t box_right = 80;
 constexpr std::int16_t box_bottom = 6;
 constexpr std::uint8_t field_column = 27;  // right behind the prompt
 constexpr std::uint8_t field_row = 5;
+// The message row between the frame's sides, from column 3 to column 79.
+constexpr std::size_t message_columns = 77;
 
 char message[format_buffer_size];
 const char* error_lines[] = {"VELKOR  Error:", message, "Type <ESC> to continue: "};
@@ -39,6 +44,13 @@ int show_error_box(const char* format, ...) {
     error_lines[1] = message;
     return dialog_box(box_left, box_top, box_right, box_bottom, {error_lines, 3}, field_column,
                       field_row, message, 2, error_box_wait);
+}
+
+int show_name_error_box(const char* format, std::string_view name) {
+    std::size_t fixed = std::strlen(format) - 2;  // all but the %s
+    std::size_t room = message_columns > fixed ? message_columns - fixed : 0;
+    std::string shown = shorten_path(pc::screen_text_of_name(name), room);
+    return show_error_box(format, shown.c_str());
 }
 
 std::int16_t error_box_wait(std::uint8_t, std::uint8_t, void*, std::int16_t) {

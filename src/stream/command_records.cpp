@@ -1,6 +1,5 @@
 #include "stream/command_records.h"
 
-#include "commands/local_commands.h"
 #include "config/configuration.h"
 #include "input/keyboard.h"
 #include "input/show_key_name.h"
@@ -8,10 +7,11 @@
 #include "pc/pc.h"
 #include "run/editor_state.h"
 #include "run/program_memory.h"
-#include "screen/dialog.h"
 #include "screen/frame.h"
 #include "screen/video.h"
 #include "stream/format.h"
+#include "stream/role.h"
+#include "stream/waits.h"
 
 namespace vk {
 
@@ -113,33 +113,16 @@ void draw_text(int column, int row, const std::uint8_t* text) {
     }
 }
 
+// The editor's box closes on Esc, Space and the arrow keys, which move it.
 bool closes_box(KeyCode k) {
     return key_char(k) == 0x1B || key_char(k) == 0x20 || k == keys::up || k == keys::down ||
            k == keys::left || k == keys::right;
 }
 
-// Waits for a key that closes the box; 0 when a local command asked for the wait to end.
-KeyCode wait_for_box_key() {
-    for (;;) {
-        for (;;) {
-            if (key_ready()) break;
-            if (hotkey_held() && run_local_command(WaitPoint::box_wait) != 0) break;
-            yield_to_multitasker();
-        }
-        if (editor.key_mode >= end_wait_pending) {
-            editor.key_mode = static_cast<std::uint8_t>(editor.key_mode - end_wait_pending);
-            return 0;
-        }
-        KeyCode k = read_key();
-        if (closes_box(k)) return k;
-        beep();
-    }
-}
-
 void apply_marker(const Marker& marker) {
     std::uint8_t& mode = editor.*marker.mode;
     bool redundant = (mode != 0) == (marker.value != 0);
-    if (redundant || (!editor.fast_forward && ask_yes_no(marker.question) == 1)) {
+    if (redundant || (!editor.fast_forward && !role().marker_stays(marker.sub_code, marker.question))) {
         drop_record();
         return;
     }
@@ -164,41 +147,14 @@ void store_commentary_byte(std::uint8_t b) {
     }
 }
 
-// Shows the box until the author closes it, moving it on the arrow keys, and writes its
-// last place back over the column and row bytes just copied to the work file.
-void display_loop(std::uint16_t tail_at) {
-    std::uint8_t* tail = &editor.commentary_buffer[tail_at];
-    for (;;) {
-        KeyCode k = show_commentary_box(tail[tail_column], tail[tail_row], tail[tail_width],
-                                        tail[tail_height], editor.commentary_buffer.data());
-        int column = tail[tail_column];
-        int row = tail[tail_row];
-        if (k == 0) return;
-        if (k == keys::up) {
-            if (row > 1) --tail[tail_row];
-        } else if (k == keys::down) {
-            if (row + tail[tail_height] <= screen_rows) ++tail[tail_row];
-        } else if (k == keys::left) {
-            if (column > 1) --tail[tail_column];
-        } else if (k == keys::right) {
-            if (column + tail[tail_width] <= screen_columns) ++tail[tail_column];
-        } else {
-            pc::DosFile& out = *editor.work_out;
-            out.seek(out.tell() - 2);
-            out.put(tail[tail_column]);
-            out.put(tail[tail_row]);
-            return;
-        }
-    }
-}
-
 void tail_byte(std::uint8_t b) {
     store_commentary_byte(b);
     if (++editor.commentary_tail_count < tail_size) return;
     editor.interpreter_state = 0;
     ++editor.key_count;
     if (editor.fast_forward) return;
-    display_loop(static_cast<std::uint16_t>(editor.commentary_write_pos - tail_size));
+    std::uint8_t* tail = &editor.commentary_buffer[editor.commentary_write_pos - tail_size];
+    role().commentary(Commentary{editor.commentary_buffer.data(), tail});
 }
 
 void text_byte(std::uint8_t b) {
@@ -238,18 +194,64 @@ void drop_record() {
     out.seek(out.tell() - 2);
 }
 
+void draw_commentary_box(Commentary box) {
+    int right = box.column() + box.width() - 1;
+    int bottom = box.row() + box.height() - 1;
+    get_cells(1, 1, screen_cells, mem::commentary_save_area);
+    fill_box(box.column(), box.row(), right, bottom);
+    draw_frame(box.column(), box.row(), right, bottom);
+    draw_text(box.column(), box.row(), box.text);
+}
+
+void remove_commentary_box() { put_cells(1, 1, screen_cells, mem::commentary_save_area); }
+
+KeyCode wait_for_box_key(bool (*closes)(KeyCode)) {
+    for (;;) {
+        wait_for_key_or_hotkey(WaitPoint::box_wait);
+        if (editor.key_mode >= end_wait_pending) {
+            editor.key_mode = static_cast<std::uint8_t>(editor.key_mode - end_wait_pending);
+            return 0;
+        }
+        KeyCode k = read_key();
+        if (closes(k)) return k;
+        beep();
+    }
+}
+
 KeyCode show_commentary_box(std::uint8_t column, std::uint8_t row, std::uint8_t width,
                             std::uint8_t height, const std::uint8_t* text) {
-    int right = column + width - 1;
-    int bottom = row + height - 1;
-    get_cells(1, 1, screen_cells, mem::commentary_save_area);
-    fill_box(column, row, right, bottom);
-    draw_frame(column, row, right, bottom);
-    draw_text(column, row, text);
+    std::uint8_t tail[tail_size] = {width, height, column, row};
+    draw_commentary_box(Commentary{text, tail});
     show_key_name(keys::esc);
-    KeyCode result = wait_for_box_key();
-    put_cells(1, 1, screen_cells, mem::commentary_save_area);
+    KeyCode result = wait_for_box_key(closes_box);
+    remove_commentary_box();
     return result;
+}
+
+void commentary_display_loop(Commentary box) {
+    std::uint8_t* tail = box.tail;
+    for (;;) {
+        KeyCode k = show_commentary_box(tail[tail_column], tail[tail_row], tail[tail_width],
+                                        tail[tail_height], box.text);
+        int column = tail[tail_column];
+        int row = tail[tail_row];
+        if (k == 0) return;
+        if (k == keys::up) {
+            if (row > 1) --tail[tail_row];
+        } else if (k == keys::down) {
+            if (row + tail[tail_height] <= screen_rows) ++tail[tail_row];
+        } else if (k == keys::left) {
+            if (column > 1) --tail[tail_column];
+        } else if (k == keys::right) {
+            if (column + tail[tail_width] <= screen_columns) ++tail[tail_column];
+        } else {
+            pc::DosFile& out = *editor.work_out;
+            out.seek(out.tell() - 2);
+            out.put(tail[tail_column]);
+            out.put(tail[tail_row]);
+            return;
+        }
+    }
 }
 
 }  // namespace vk

@@ -299,19 +299,19 @@ TEST_F(ConfigTest, QuotedValueWithoutQuoteIsRefused) {
     } catch (const vk::pc::ProgramExit& exit) {
         EXPECT_EQ(exit.code, 1);
     }
-    EXPECT_EQ(row_25_in_full(),
-              "Error in 'vkedit.VK': missing \" near '" + std::string(40, ' ') + "YES remark'");
+    EXPECT_EQ(last_line_in_full(),
+              "Error in 'vkedit.VK': missing \" near 'YES remark'");
 }
 
 TEST_F(ConfigTest, LineEndInsideQuotedValueIsRefused) {
     EXPECT_EQ(read_config(config_with(22, "\"$p$g remark")), 1);
-    EXPECT_EQ(row_25_in_full(),
-              "Error in 'vkedit.VK': missing \" near '" + std::string(38, ' ') + "\"$p$g remark'");
+    EXPECT_EQ(last_line_in_full(),
+              "Error in 'vkedit.VK': missing \" near '\"$p$g remark'");
 }
 
 TEST_F(ConfigTest, MissingQuoteShowsAtMost50Characters) {
     EXPECT_EQ(read_config(config_with(2, "/bin/sh" + std::string(60, '-') + "END")), 1);
-    EXPECT_EQ(row_25_in_full(),
+    EXPECT_EQ(last_line_in_full(),
               "Error in 'vkedit.VK': missing \" near '/bin/sh" + std::string(43, '-') + "'");
 }
 
@@ -398,8 +398,8 @@ TEST_F(ConfigTest, OtherKeyboardModesAreRefused) {
 
 TEST_F(ConfigTest, UnquotedKeyboardModeIsAMissingQuote) {
     EXPECT_EQ(read_config(config_with(21, "YES")), 1);
-    EXPECT_EQ(row_25_in_full(),
-              "Error in 'vkedit.VK': missing \" near '" + std::string(47, ' ') + "YES'");
+    EXPECT_EQ(last_line_in_full(),
+              "Error in 'vkedit.VK': missing \" near 'YES'");
 }
 
 // ---- Parameter 22: the prompt -----------------------------------------------------------
@@ -490,8 +490,8 @@ TEST_F(ConfigTest, UnknownShiftLetterIsRefused) {
 
 TEST_F(ConfigTest, UnquotedHotkeyIsAMissingQuote) {
     EXPECT_EQ(read_config(config_with(23, "CA")), 1);
-    EXPECT_EQ(row_25_in_full(),
-              "Type <Error in 'vkedit.VK': missing \" near '" + std::string(48, ' ') + "CA'");
+    EXPECT_EQ(last_line_in_full(),
+              "Type <Error in 'vkedit.VK': missing \" near 'CA'");
 }
 
 TEST_F(ConfigTest, HotkeyLongerThan127LettersIsRefused) {
@@ -545,6 +545,24 @@ TEST(ShortenMiddle, KeepsStartAndEnd) {
     EXPECT_EQ(shorten_middle("abcdefghij", 10), "abcdefghij");
     EXPECT_EQ(shorten_middle("abcdefghij", 9), "abc...hij");
     EXPECT_EQ(shorten_middle("abcdefghij", 8), "ab...hij");
+}
+
+TEST(ShortenPath, KeepsTheFileNameWholeWhereItFits) {
+    struct Case {
+        const char* path;
+        std::size_t limit;
+        const char* shown;
+    };
+    for (const Case& c : {
+             Case{"/a/b/lesson.tut", 20, "/a/b/lesson.tut"},
+             Case{"/aaaaaaaaaa/bbbbbbbbbb/chapter10.tut", 24, "/aaaaaa.../chapter10.tut"},
+             Case{"/aaaaaaaaaa/bbbbbbbbbb/lesson.tut", 24, "/aaaaaaaaa.../lesson.tut"},
+             Case{"/aaaa/a-very-long-file-name.tut", 16, "...file-name.tut"},
+             Case{"no-folder-at-all.tut", 11, "...-all.tut"},
+         }) {
+        EXPECT_EQ(shorten_path(c.path, c.limit), c.shown) << c.path;
+        EXPECT_LE(std::string(c.shown).size(), c.limit);
+    }
 }
 
 // ---- Hex digits ------------------------------------------------------------------------------

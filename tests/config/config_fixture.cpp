@@ -73,16 +73,12 @@ std::string ConfigTest::console_output() const {
     return out;
 }
 
-std::string ConfigTest::row_25_in_full() const {
-    const pc::Memory& m = pc.pc.memory();
-    std::uint32_t row_start = pc.pc.display_buffer().linear() + 24u * 160u;
-    std::string text;
-    for (std::uint32_t i = 0; i < 256; ++i) {
-        std::uint8_t c = m.peek(row_start + 2 * i);
-        if (c == 0) break;
-        text += static_cast<char>(c);
-    }
-    return text.substr(0, text.find_last_not_of(' ') + 1);
+std::string ConfigTest::last_line_in_full() const {
+    std::vector<std::string> lines = console_lines();
+    if (lines.empty()) return "";
+    std::string text = lines.back();
+    for (std::size_t i = lines.size() - 1; i > 0 && lines[i - 1].size() == 80; --i) text = lines[i - 1] + text;
+    return text;
 }
 
 }  // namespace vk::test

@@ -42,8 +42,9 @@ class ConfigTest : public ::testing::Test {
     // The console's rows that hold text, top to bottom.
     std::vector<std::string> console_lines() const;
     std::string console_output() const;  // those rows joined by '\n'
-    // Row 25 with what the console wrote past its column 80, trailing blanks dropped.
-    std::string row_25_in_full() const;
+    // The last line the console wrote, its rows that the console wrapped at column 80
+    // joined again.
+    std::string last_line_in_full() const;
 
     TestPc pc;
     TempDir dir;

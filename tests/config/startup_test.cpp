@@ -51,7 +51,6 @@ TEST_P(SplitPath, GivesPartsAndFlags) {
     EXPECT_EQ(parts.name, c.name);
     EXPECT_EQ(parts.extension, c.extension);
     EXPECT_EQ(found_letters(found), c.found);
-    EXPECT_FALSE(found.overlong);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,33 +62,27 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"B:LESSON1", "B:", "", "LESSON1", "", "dn"},
                       SplitCase{"D:\\WORK\\", "D:", "\\WORK\\", "", "", "dp"},
                       SplitCase{"LESSON1.", "", "", "LESSON1", ".", "ne"},
-                      SplitCase{"LONGLESSONNAME.BACKUP", "", "", "LONGLESS", ".BAC", "ne"},
+                      SplitCase{"LONGLESSONNAME.BACKUP", "", "", "LONGLESSONNAME", ".BACKUP", "ne"},
                       SplitCase{"   lesson", "", "", "lesson", "", "n"},
                       SplitCase{"/a.b/lesson", "", "/a.b/", "lesson", "", "pn"},
                       SplitCase{"a/b\\c.d.e", "", "a/b\\", "c.d", ".e", "pne"},
-                      SplitCase{".profile", "", "", "", ".pro", "e"},
+                      SplitCase{".profile", "", "", "", ".profile", "e"},
                       SplitCase{"1:x", "", "", "1:x", "", "n"}, SplitCase{"", "", "", "", "", ""}));
 
-TEST(SplitPathLimits, DirectoryLongerThan65IsCutAndReported) {
-    std::string directory = "/" + std::string(64, 'd') + "/";  // 66 characters
-    PathParts parts;
-    PathPartFlags found = split_path(directory + "x", parts);
-    EXPECT_EQ(parts.directory, directory.substr(0, 65));
-    EXPECT_TRUE(found.overlong);
-
-    found = split_path(directory.substr(1) + "x", parts);  // 65 characters exactly
-    EXPECT_EQ(parts.directory, directory.substr(1));
-    EXPECT_FALSE(found.overlong);
-}
-
-TEST(SplitPathLimits, OnlyEightyCharactersAreLookedAt) {
-    std::string path = "/" + std::string(60, 'd') + "/" + std::string(30, 'n');
+// Parts of any length are kept whole, so a long path splits and merges back unchanged.
+TEST(SplitPathLengths, LongPartsAreKeptWhole) {
+    std::string directory = "/" + std::string(120, 'd') + "/" + std::string(80, 'e') + "/";
+    std::string name = std::string(100, 'n');
+    std::string path = directory + name + ".extension";
     PathParts parts;
     PathPartFlags found = split_path(path, parts);
-    EXPECT_TRUE(found.overlong);
-    found = split_path("   " + path.substr(0, 80), parts);  // leading blanks do not count
-    EXPECT_FALSE(found.overlong);
-    EXPECT_EQ(parts.name, "nnnnnnnn");
+    EXPECT_EQ(parts.directory, directory);
+    EXPECT_EQ(parts.name, name);
+    EXPECT_EQ(parts.extension, ".extension");
+    EXPECT_EQ(found_letters(found), "pne");
+    EXPECT_EQ(merge_path(parts), path);
+    found = split_path("   " + path, parts);  // leading blanks do not count
+    EXPECT_EQ(merge_path(parts), path);
 }
 
 struct MergeCase {
@@ -136,14 +129,18 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{dos, "SUB\\LESSON1", "C:SUB\\LESSON1.tut"},
                       NameCase{dos, "D:\\WORK\\", "D:\\WORK\\VKEDIT.tut"},
                       NameCase{dos, "LESSON1.", "C:\\TUTOR\\LESSON1."},
-                      NameCase{dos, "LONGLESSONNAME", "C:\\TUTOR\\LONGLESS.tut"},
+                      NameCase{dos, "LONGLESSONNAME", "C:\\TUTOR\\LONGLESSONNAME.tut"},
                       NameCase{linux_program, "lesson1", "/home/a/bin/lesson1.tut"},
                       NameCase{linux_program, "/work/lesson1.txt", "/work/lesson1.txt"},
                       NameCase{linux_program, "sub/lesson1", "sub/lesson1.tut"},
                       NameCase{linux_program, "./lesson1", "./lesson1.tut"},
                       NameCase{linux_program, "/work/", "/work/vkedit.tut"},
                       NameCase{linux_program, "lesson1.", "/home/a/bin/lesson1."},
-                      NameCase{linux_program, "longlessonname", "/home/a/bin/longless.tut"},
+                      NameCase{linux_program, "longlessonname", "/home/a/bin/longlessonname.tut"},
+                      NameCase{linux_program, "chapter10", "/home/a/bin/chapter10.tut"},
+                      NameCase{linux_program, "intro-to-vim", "/home/a/bin/intro-to-vim.tut"},
+                      NameCase{linux_program, "l\u00e4sning-\u0436", "/home/a/bin/l\u00e4sning-\u0436.tut"},
+                      NameCase{linux_program, "notes.v2.lesson", "/home/a/bin/notes.v2.lesson"},
                       NameCase{linux_program, "  lesson1", "/home/a/bin/lesson1.tut"}));
 
 TEST(OwnFileName, FollowsTheProgramFileAndItsName) {
@@ -151,6 +148,8 @@ TEST(OwnFileName, FollowsTheProgramFileAndItsName) {
     EXPECT_EQ(own_file_name(dos, ".HLP"), "C:\\TUTOR\\VKEDIT.HLP");
     EXPECT_EQ(own_file_name("C:\\TUTOR\\MYEDIT.EXE", ".VK"), "C:\\TUTOR\\MYEDIT.VK");
     EXPECT_EQ(own_file_name(linux_program, ".VK"), "/home/a/bin/vkedit.VK");
+    EXPECT_EQ(own_file_name("/opt/tutorial-editor", ".VK"), "/opt/tutorial-editor.VK");
+    EXPECT_EQ(own_file_name("/opt/editor.v2", ".HLP"), "/opt/editor.HLP");
 }
 
 // ---- The build moment -----------------------------------------------------------------------
@@ -258,22 +257,27 @@ TEST_F(StartUp, ScreenIsClearedInTheStartColour) {
     EXPECT_EQ(pc.attribute(1, 1), 0x07);
 }
 
-TEST_F(StartUp, TooLongFolderOfTheProgramIsRefused) {
-    std::string folder = dir / std::string(70, 'f');
-    std::filesystem::create_directories(folder);
-    program = folder + "/vkedit";
-    write_file(folder + "/vkedit.VK", standard_config());
-    ASSERT_EQ(start({}), 1);
-    EXPECT_EQ(console_lines().back(), "vkedit's folder path is too long (over 65 characters)");
+// A folder of about 200 characters, in components of 60.
+std::string long_folder_in(const std::string& dir) {
+    return dir + "/" + std::string(60, 'f') + "/" + std::string(60, 'g') + "/" + std::string(60, 'h');
 }
 
-TEST_F(StartUp, TooLongTutorialFolderIsRefused) {
+TEST_F(StartUp, ProgramInALongFolderUnderALongNameReadsItsOwnFiles) {
+    std::string folder = long_folder_in(dir.path());
+    std::filesystem::create_directories(folder);
+    program = folder + "/tutorial-editor";
+    write_file(folder + "/tutorial-editor.VK", standard_config());
+    ASSERT_FALSE(start({"lesson"}));
+    EXPECT_EQ(config.config_path, folder + "/tutorial-editor.VK");
+    EXPECT_EQ(config.help_path, folder + "/tutorial-editor.HLP");
+    EXPECT_EQ(editor.tutorial_name, folder + "/lesson.tut");
+}
+
+TEST_F(StartUp, TutorialInALongFolderKeepsItsWholeName) {
     write_file(dir / "vkedit.VK", standard_config());
-    std::string argument = "/" + std::string(70, 'w') + "/lesson";
-    ASSERT_EQ(start({argument}), 1);
-    EXPECT_EQ(console_lines().back(), "tutorial file name too long: /" + std::string(21, 'w') +
-                                          "..." + std::string(16, 'w') + "/lesson");
-    EXPECT_EQ(editor.tutorial_name, "");
+    std::string argument = long_folder_in(dir.path()) + "/chapter10";
+    ASSERT_FALSE(start({argument}));
+    EXPECT_EQ(editor.tutorial_name, argument + ".tut");
 }
 
 // With a multitasker that gives a shadow buffer, everything is drawn there.

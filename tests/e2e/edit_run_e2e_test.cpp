@@ -1,6 +1,6 @@
 // The built vkedit on real files: naming of the tutorial, work file and backup, the files
-// at the end of a run, a work file whose writes fail or that cannot be created, and names
-// too long for the 79-character fields.
+// at the end of a run, a work file whose writes fail or that cannot be created, and long
+// names and folders.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <strings.h>
@@ -175,24 +175,75 @@ struct LongNameCase {
 
 class LongNames : public ::testing::TestWithParam<LongNameCase> {};
 
-TEST_P(LongNames, AreRefusedWithAMessageAndNothingIsOpened) {
+// Names are not cut to the lengths of DOS names: long folders, long names and names in
+// UTF-8 are edited like any other.
+TEST_P(LongNames, AreEditedLikeAnyOther) {
     const LongNameCase& c = GetParam();
     ScriptedRun r;
     std::string folder = r.dir / c.folder;
     ASSERT_EQ(::system(("mkdir -p '" + folder + "'").c_str()), 0);
     r.tutorial(c.folder + "/" + c.file + ".tut", lesson);
+    std::string old = read_file(folder + "/" + c.file + ".tut");
     RunResult res = r.run("key n\nkey a\n", folder + "/" + c.file);
-    EXPECT_EQ(res.exit_code, 1) << res.out;
-    EXPECT_NE(res.out.find("too long"), std::string::npos) << res.out;
+    EXPECT_EQ(res.exit_code, 0) << res.out;
+    EXPECT_EQ(read_file(folder + "/" + c.file + ".bak"), old);
+    EXPECT_EQ(read_file(folder + "/" + c.file + ".tut").size(), old.size() - 5);
     EXPECT_FALSE(file_exists(folder + "/" + c.file + ".$$$"));
-    EXPECT_FALSE(file_exists(folder + "/" + c.file + ".bak"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Names, LongNames,
     ::testing::Values(LongNameCase{"folder_of_80", std::string(80, 'd'), "lesson"},
-                      LongNameCase{"whole_name_over_79",
-                                   std::string(40, 'd') + "/" + std::string(20, 'e'), "lesson"}),
+                      LongNameCase{"folder_of_200", std::string(60, 'd') + "/" + std::string(60, 'e') +
+                                                        "/" + std::string(60, 'f') + "/" + std::string(17, 'g'),
+                                   "lesson"},
+                      LongNameCase{"name_of_150", "sub", std::string(150, 'n')},
+                      LongNameCase{"utf8_name", "f\u00f6rel\u00e4sningar", "\u00f6vning-\u0436"},
+                      LongNameCase{"more_than_eight", "", "intro-to-vim"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct MissingCase {
+    const char* name;
+    std::string folder;    // made inside the temporary folder, "" for none
+    std::string argument;  // the tutorial name, inside that folder
+    std::string shown;     // how the box's message ends, as the screen shows it
+};
+
+class MissingNames : public ::testing::TestWithParam<MissingCase> {};
+
+// The error box names the missing file as the screen can show it; a long path is
+// shortened in its middle so that the file's own name stays in view. chapter10 is not
+// chapter1: chapter1.tut beside it is neither opened nor touched.
+TEST_P(MissingNames, AreReportedWithTheEndOfTheirName) {
+    const MissingCase& c = GetParam();
+    ScriptedRun r;
+    std::string folder = c.folder.empty() ? r.dir.path() : r.dir / c.folder;
+    ASSERT_EQ(::system(("mkdir -p '" + folder + "'").c_str()), 0);
+    build_tutorial(lesson, folder + "/chapter1.tut");
+    std::string old = read_file(folder + "/chapter1.tut");
+    RunResult res = r.run("snap\nkey Esc\nkey Esc\n", folder + "/" + c.argument);
+    EXPECT_EQ(res.exit_code, 1) << res.out;
+    auto shown = snaps(res.out);
+    ASSERT_FALSE(shown.empty()) << res.out;
+    std::string row = snap_row(shown[0], 4);
+    std::string message = row.substr(0, row.rfind('\'') + 1);  // without the frame
+    EXPECT_TRUE(message.starts_with("\u2551 Could not find tutorial file '")) << message;
+    EXPECT_TRUE(message.ends_with(c.shown + "'")) << message;
+    if (folder.size() > 40) {
+        EXPECT_NE(message.find("..."), std::string::npos) << message;
+    }
+    EXPECT_EQ(read_file(folder + "/chapter1.tut"), old);
+    EXPECT_FALSE(file_exists(folder + "/chapter1.$$$"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, MissingNames,
+    ::testing::Values(MissingCase{"chapter10", "", "chapter10", "/chapter10.tut"},
+                      MissingCase{"in_a_folder_of_200",
+                                  std::string(60, 'd') + "/" + std::string(60, 'e') + "/" + std::string(60, 'f'),
+                                  "chapter10", "/chapter10.tut"},
+                      // The screen has a glyph for \u00f6 but none for \u0436.
+                      MissingCase{"utf8", "", "\u00f6vning-\u0436", "/\u00f6vning-?.tut"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EditRun, ShippedSampleStepsThroughToTheEnd) {

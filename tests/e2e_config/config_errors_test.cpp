@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/config_text.h"
@@ -122,25 +123,61 @@ struct FailureCase {
     std::vector<std::string> message;  // the rows below the banner; %P stands for config_path
 };
 
-std::string with_path(std::string text, const std::string& path) {
-    for (std::size_t at; (at = text.find("%P")) != std::string::npos;) text.replace(at, 2, path);
-    return text.substr(0, 80);  // the console has no column beyond the 80th
+// The screen's rows with the rows that the console wrapped at column 80 joined again.
+std::vector<std::string> whole_lines(const std::vector<std::string>& rows) {
+    std::vector<std::string> lines;
+    bool continues = false;
+    for (const std::string& row : rows) {
+        if (continues) {
+            lines.back() += row;
+        } else {
+            lines.push_back(row);
+        }
+        continues = row.size() == 80;
+    }
+    return lines;
 }
 
-class FailureTable : public ConfigErrors, public ::testing::WithParamInterface<FailureCase> {};
+// A shown line matches the expected one when the text around %P is the same and the path
+// shown is the configuration file's path, whole or shortened in its middle.
+void expect_line(const std::string& shown, const std::string& expected, const std::string& path) {
+    std::size_t at = expected.find("%P");
+    if (at == std::string::npos) {
+        EXPECT_EQ(shown, expected);
+        return;
+    }
+    std::string before = expected.substr(0, at);
+    std::string after = expected.substr(at + 2);
+    ASSERT_TRUE(shown.starts_with(before) && shown.ends_with(after)) << shown;
+    ASSERT_GE(shown.size(), before.size() + after.size()) << shown;
+    std::string shown_path = shown.substr(before.size(), shown.size() - before.size() - after.size());
+    if (shown_path != path) {
+        std::size_t dots = shown_path.find("...");
+        ASSERT_NE(dots, std::string::npos) << shown;
+        EXPECT_TRUE(path.starts_with(shown_path.substr(0, dots))) << shown;
+        EXPECT_TRUE(path.ends_with(shown_path.substr(dots + 3))) << shown;
+        EXPECT_TRUE(shown_path.ends_with("/vkedit.VK")) << shown;
+    }
+}
 
-TEST_P(FailureTable, ShowsTheMessageAndEndsWithCode1) {
-    const FailureCase& c = GetParam();
-    if (c.file_present) write_file(folder / "vkedit.VK", c.file);
+// Each failure, with the program in a short folder and in one of about 200 characters.
+class FailureTable : public ConfigErrors,
+                     public ::testing::WithParamInterface<std::tuple<FailureCase, bool>> {};
+
+TEST_P(FailureTable, ShowsTheWholeMessageAndEndsWithCode1) {
+    const auto& [c, long_folder] = GetParam();
+    if (long_folder) {
+        place_program_in(folder.path() + "/" + std::string(60, 'p') + "/" + std::string(60, 'q') +
+                         "/" + std::string(60, 'r'));
+    }
+    if (c.file_present) write_file(config_path(), c.file);
     RunResult r = run({"lesson"});
     EXPECT_EQ(r.exit_code, 1) << r.err;
-    ASSERT_EQ(screen.size(), 2 + c.message.size()) << r.out;
-    EXPECT_EQ(screen[0], "VELKOR Telquin  Tutorial Editor 5.00");
-    EXPECT_TRUE(screen[1].starts_with("Updated ")) << screen[1];
-    for (std::size_t i = 0; i < c.message.size(); ++i) {
-        std::string row = with_path(c.message[i], config_path());
-        EXPECT_EQ(screen[2 + i], row.substr(0, row.find_last_not_of(' ') + 1));
-    }
+    std::vector<std::string> lines = whole_lines(screen);
+    ASSERT_EQ(lines.size(), 2 + c.message.size()) << r.out;
+    EXPECT_EQ(lines[0], "VELKOR Telquin  Tutorial Editor 5.00");
+    EXPECT_TRUE(lines[1].starts_with("Updated ")) << lines[1];
+    for (std::size_t i = 0; i < c.message.size(); ++i) expect_line(lines[2 + i], c.message[i], config_path());
     expect_nothing_touched();
 }
 
@@ -148,7 +185,7 @@ const std::string pad40(40, ' ');
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, FailureTable,
-    ::testing::Values(
+    ::testing::Combine(::testing::Values(
         FailureCase{"file_missing", false, "", {"config file '%P' not found"}},
         FailureCase{"file_empty", true, "", {"error reading config file '%P'"}},
         FailureCase{
@@ -156,11 +193,15 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"no_opening_quote",
                     true,
                     config_with(2, "/bin/sh"),
-                    {"Error in '%P': missing \" near '" + std::string(43, ' ') + "/bin/sh'"}},
+                    {"Error in '%P': missing \" near '/bin/sh'"}},
         FailureCase{"line_end_in_quoted_value",
                     true,
                     config_with(22, "\"$p$g"),
-                    {"Error in '%P': missing \" near '" + std::string(45, ' ') + "\"$p$g'"}},
+                    {"Error in '%P': missing \" near '\"$p$g'"}},
+        FailureCase{"missing_quote_near_a_long_text",
+                    true,
+                    config_with(21, std::string(70, 'Y')),
+                    {"Error in '%P': missing \" near '" + std::string(50, 'Y') + "'"}},
         FailureCase{"use_bios_neither_yes_nor_no",
                     true,
                     config_with(21, "\"MAYBE\""),
@@ -178,8 +219,9 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     config_with(2, "\"/" + std::string(80, 's') + "\""),
                     {"Error in '%P': shell program too long (max 79)"}}),
-    [](const ::testing::TestParamInfo<FailureCase>& tested) {
-        return std::string(tested.param.name);
+                       ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<FailureCase, bool>>& tested) {
+        return std::string(std::get<0>(tested.param).name) + (std::get<1>(tested.param) ? "_long_folder" : "");
     });
 
 TEST_F(ConfigErrors, TwoArgumentsShowTheUsage) {
@@ -191,23 +233,24 @@ TEST_F(ConfigErrors, TwoArgumentsShowTheUsage) {
     expect_nothing_touched();
 }
 
-TEST_F(ConfigErrors, ProgramFolderTooLongIsRefused) {
-    place_program_in(folder / std::string(66, 'p'));
-    write_file(config_path(), config_with(-1, ""));
-    RunResult r = run({"lesson"});
-    EXPECT_EQ(r.exit_code, 1);
-    ASSERT_EQ(screen.size(), 3u) << r.out;
-    EXPECT_EQ(screen[2], "vkedit's folder path is too long (over 65 characters)");
-    expect_nothing_touched();
+// A folder of about 200 characters, in components of 60.
+std::string long_folder_in(const std::string& dir) {
+    return dir + "/" + std::string(60, 'p') + "/" + std::string(60, 'q') + "/" + std::string(60, 'r');
 }
 
-TEST_F(ConfigErrors, TutorialFolderTooLongIsRefused) {
-    write_file(folder / "vkedit.VK", config_with(-1, ""));
-    RunResult r = run({"/" + std::string(70, 'w') + "/lesson"});
-    EXPECT_EQ(r.exit_code, 1);
-    ASSERT_EQ(screen.size(), 3u) << r.out;
-    EXPECT_TRUE(screen[2].starts_with("tutorial file name too long: /www")) << screen[2];
-    expect_nothing_touched();
+// A long folder is no fault: the copy there reads the configuration beside it and opens
+// a tutorial in another long folder.
+TEST_F(ConfigErrors, LongFoldersOfTheProgramAndTheTutorialWork) {
+    place_program_in(long_folder_in(folder.path()));
+    write_file(config_path(), config_with(-1, ""));
+    std::string tutorials = long_folder_in(folder / "t");
+    fs::create_directories(tutorials);
+    write_file(tutorials + "/lesson.tut", tutorial_bytes);
+    write_file(script_folder / "script", "key n\nkey a\n");
+    RunResult r = run({tutorials + "/lesson"});
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_EQ(read_file(tutorials + "/lesson.bak"), tutorial_bytes);
+    EXPECT_EQ(read_file(tutorials + "/lesson.tut"), tutorial_bytes);
 }
 
 // The configuration that ships with the program reads without a fault: the start-up goes

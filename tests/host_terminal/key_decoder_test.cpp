@@ -165,6 +165,137 @@ const KeyCase kitty_keys[] = {
     {"a with caps lock",   "\x1B[97;65u",    {0x1E61}},
 };
 
+// What the other terminals send with the editor's modes in force (application cursor and
+// keypad keys, Alt as Esc): each terminal's terminfo entry (khome, kf13, kDC, ...) and its
+// documentation.
+const KeyCase st_keys[] = {
+    {"Up",                 "\x1BOA",         {0x4800}},
+    {"Ctrl-Up",            "\x1B[1;5A",      {0x8D00}},
+    {"Shift-Left",         "\x1B[1;2D",      {0x4B34}},
+    {"Home",               "\x1B[1~",        {0x4700}},
+    {"End",                "\x1B[4~",        {0x4F00}},
+    {"Ctrl-End",           "\x1B[1;5F",      {0x7500}},
+    {"Shift-Home",         "\x1B[1;2H",      {0x4737}},
+    {"Del",                "\x1B[3~",        {0x5300}},
+    {"Shift-Del",          "\x1B[3;2~",      {0x532E}},
+    {"Ctrl-Del",           "\x1B[3;5~",      {0x9300}},
+    {"Ins",                "\x1B[2~",        {0x5200}},
+    {"Shift-Ins",          "\x1B[2;2~",      {0x5230}},
+    {"Ctrl-PgUp",          "\x1B[5;5~",      {0x8400}},
+    {"F1",                 "\x1BOP",         {0x3B00}},
+    {"Shift-F1",           "\x1B[1;2P",      {0x5400}},
+    {"Ctrl-F1",            "\x1B[1;5P",      {0x5E00}},
+    {"Shift-F5",           "\x1B[15;2~",     {0x5800}},
+    {"Ctrl-F5",            "\x1B[15;5~",     {0x6200}},
+    {"BackSpace",          "\x7F",           {0x0E08}},
+    {"Alt-x",              "\x1Bx",          {0x2D00}},
+    {"Shift-Tab",          "\x1B[Z",         {0x0F00}},
+};
+
+const KeyCase urxvt_keys[] = {
+    {"F1",                 "\x1B[11~",       {0x3B00}},
+    {"F4",                 "\x1B[14~",       {0x3E00}},
+    {"F10",                "\x1B[21~",       {0x4400}},
+    {"Shift-F1",           "\x1B[23~",       {0x5400}},
+    {"Shift-F2, not F12",  "\x1B[24~",       {0x5500}},
+    {"Shift-F3",           "\x1B[25~",       {0x5600}},
+    {"Shift-F5",           "\x1B[28~",       {0x5800}},
+    {"Shift-F10",          "\x1B[34~",       {0x5D00}},
+    {"Ctrl-F1",            "\x1B[11^",       {0x5E00}},
+    {"Ctrl-F10",           "\x1B[21^",       {0x6700}},
+    {"Ctrl-Shift-F2",      "\x1B[24^",       {0x5F00}},
+    {"Alt-F1",             "\x1B\x1B[11~",   {0x6800}},
+    {"Up",                 "\x1BOA",         {0x4800}},
+    {"Shift-Up",           "\x1B[a",         {0x4838}},
+    {"Shift-Left",         "\x1B[d",         {0x4B34}},
+    {"Ctrl-Up",            "\x1BOa",         {0x8D00}},
+    {"Ctrl-Down",          "\x1BOb",         {0x9100}},
+    {"Ctrl-Right",         "\x1BOc",         {0x7400}},
+    {"Ctrl-Left",          "\x1BOd",         {0x7300}},
+    {"Home",               "\x1B[7~",        {0x4700}},
+    {"End",                "\x1B[8~",        {0x4F00}},
+    {"Ctrl-Home",          "\x1B[7^",        {0x7700}},
+    {"Ctrl-End",           "\x1B[8^",        {0x7500}},
+    {"Shift-Home",         "\x1B[7$",        {0x4737}},
+    {"Ctrl-PgUp",          "\x1B[5^",        {0x8400}},
+    {"Ctrl-PgDn",          "\x1B[6^",        {0x7600}},
+    {"Del",                "\x1B[3~",        {0x5300}},
+    {"Shift-Del",          "\x1B[3$",        {0x532E}},
+    {"Ctrl-Del",           "\x1B[3^",        {0x9300}},
+    {"Ins",                "\x1B[2~",        {0x5200}},
+    {"Shift-Ins",          "\x1B[2$",        {0x5230}},
+    {"keypad Enter",       "\x1BOM",         {0xE00D}},
+    {"keypad 7",           "\x1BOw",         {0x4737}},
+    {"Alt-x",              "\x1Bx",          {0x2D00}},
+    {"Alt-Up",             "\x1B\x1B[A",     {}},
+    {"Shift-Tab",          "\x1B[Z",         {0x0F00}},
+};
+
+const KeyCase alacritty_keys[] = {
+    {"Home",               "\x1BOH",         {0x4700}},
+    {"End",                "\x1BOF",         {0x4F00}},
+    {"keypad Enter, not LF", "\x1BOM",       {0xE00D}},
+    {"keypad 5",           "\x1BOE",         {0x4C00}},
+    {"F1",                 "\x1BOP",         {0x3B00}},
+    {"Shift-F1",           "\x1B[1;2P",      {0x5400}},
+    {"Ctrl-F1",            "\x1B[1;5P",      {0x5E00}},
+    {"Shift-Home",         "\x1B[1;2H",      {0x4737}},
+    {"Shift-Del",          "\x1B[3;2~",      {0x532E}},
+    {"Ctrl-Right",         "\x1B[1;5C",      {0x7400}},
+    {"Alt-x",              "\x1Bx",          {0x2D00}},
+};
+
+const KeyCase konsole_keys[] = {
+    {"Home",               "\x1BOH",         {0x4700}},
+    {"End",                "\x1BOF",         {0x4F00}},
+    {"F1",                 "\x1BOP",         {0x3B00}},
+    {"Shift-F1",           "\x1BO2P",        {0x5400}},
+    {"Ctrl-F1",            "\x1BO5P",        {0x5E00}},
+    {"Alt-F4",             "\x1BO3S",        {0x6B00}},
+    {"Ctrl-F5",            "\x1B[15;5~",     {0x6200}},
+    {"Shift-Tab",          "\x1B[Z",         {0x0F00}},
+    {"Shift-Del",          "\x1B[3;2~",      {0x532E}},
+    {"Ctrl-Up",            "\x1B[1;5A",      {0x8D00}},
+};
+
+const KeyCase gnome_terminal_keys[] = {
+    {"Home",               "\x1BOH",         {0x4700}},
+    {"End",                "\x1BOF",         {0x4F00}},
+    {"keypad Enter",       "\x1BOM",         {0xE00D}},
+    {"keypad 5",           "\x1B[E",         {0x4C00}},
+    {"F1",                 "\x1BOP",         {0x3B00}},
+    {"Shift-F1",           "\x1B[1;2P",      {0x5400}},
+    {"Ctrl-F1",            "\x1B[1;5P",      {0x5E00}},
+    {"Shift-F12 (a PC has none)", "\x1B[24;2~", {}},
+    {"Ctrl-PgDn",          "\x1B[6;5~",      {0x7600}},
+    {"Alt-x",              "\x1Bx",          {0x2D00}},
+};
+
+// xterm without metaSendsEscape: Alt sets bit 7 of the character, which comes as UTF-8.
+const KeyCase eight_bit_meta_keys[] = {
+    {"Alt-x as U+00F8",    "\xC3\xB8",       {0x2D00}},
+    {"Alt-X as U+00D8",    "\xC3\x98",       {0x2D00}},
+    {"e acute is text",    "\xC3\xA9",       {0x0082}},
+};
+
+// Kitty with alternate keys and the text the layout gives.
+const KeyCase kitty_layout_keys[] = {
+    {"French Shift-& types 1",  "\x1B[38:49;2;49u",  {0x0231}},
+    {"French Shift-e acute types 2", "\x1B[233:50;2;50u", {0x0332}},
+    {"German Shift-7 types /",  "\x1B[55:47;2;47u",  {0x352F}},
+    {"shifted key without text", "\x1B[38:49;2u",    {0x0231}},
+    {"Russian Ctrl-f by its US key", "\x1B[1072::102;5u", {0x2106}},
+    {"text of a letter",        "\x1B[97:65;2;65u",  {0x1E41}},
+    {"released, with text",     "\x1B[38:49;2:3u",   {}},
+};
+
+// The mouse is switched to SGR reports; none is a key.
+const KeyCase mouse_reports[] = {
+    {"wheel down",         "\x1B[<65;10;5M",  {}},
+    {"wheel up",           "\x1B[<64;10;5M",  {}},
+    {"button released",    "\x1B[<0;10;5m",   {}},
+};
+
 const KeyCase text_keys[] = {
     {"e acute (82h)",      "\xC3\xA9",       {0x0082}},
     {"sharp s (E1h)",      "\xC3\x9F",       {0x00E1}},
@@ -179,6 +310,71 @@ INSTANTIATE_TEST_SUITE_P(LinuxConsole, KeyTable, ::testing::ValuesIn(linux_conso
 INSTANTIATE_TEST_SUITE_P(ModifyOtherKeys, KeyTable, ::testing::ValuesIn(modify_other_keys));
 INSTANTIATE_TEST_SUITE_P(Kitty, KeyTable, ::testing::ValuesIn(kitty_keys));
 INSTANTIATE_TEST_SUITE_P(Text, KeyTable, ::testing::ValuesIn(text_keys));
+INSTANTIATE_TEST_SUITE_P(St, KeyTable, ::testing::ValuesIn(st_keys));
+INSTANTIATE_TEST_SUITE_P(Alacritty, KeyTable, ::testing::ValuesIn(alacritty_keys));
+INSTANTIATE_TEST_SUITE_P(Konsole, KeyTable, ::testing::ValuesIn(konsole_keys));
+INSTANTIATE_TEST_SUITE_P(GnomeTerminal, KeyTable, ::testing::ValuesIn(gnome_terminal_keys));
+INSTANTIATE_TEST_SUITE_P(EightBitMeta, KeyTable, ::testing::ValuesIn(eight_bit_meta_keys));
+INSTANTIATE_TEST_SUITE_P(KittyLayouts, KeyTable, ::testing::ValuesIn(kitty_layout_keys));
+INSTANTIATE_TEST_SUITE_P(Mouse, KeyTable, ::testing::ValuesIn(mouse_reports));
+
+// urxvt's keys, read as urxvt means them when TERM names rxvt.
+class RxvtKeyTable : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(RxvtKeyTable, GivesThePcWord) {
+    const KeyCase& c = GetParam();
+    KeyDecoder d(KeyDialect::rxvt);
+    EXPECT_EQ(hex(words(decode(d, c.bytes))), hex(c.words)) << c.what;
+    EXPECT_FALSE(d.pending());
+}
+
+INSTANTIATE_TEST_SUITE_P(Urxvt, RxvtKeyTable, ::testing::ValuesIn(urxvt_keys));
+
+TEST(KeyDecoderRxvt, ShiftF12StandsInForTheHotkey) {
+    KeyDecoder d(KeyDialect::rxvt);
+    std::vector<KeyEvent> out;
+    d.feed("\x1B[24$", out);
+    EXPECT_EQ(d.shift_state(), shift_bits::all);
+    KeyDecoder xterm;
+    xterm.feed("\x1B[24~", out);
+    EXPECT_EQ(xterm.shift_state(), shift_bits::all) << "elsewhere CSI 24~ is F12";
+}
+
+// Every table's sequences, cut at every point across two reads, give the same keys.
+TEST(KeyDecoderSplit, EveryTableSequenceSplitAnywhere) {
+    struct Table {
+        const KeyCase* begin;
+        const KeyCase* end;
+        KeyDialect dialect;
+    };
+    const Table tables[] = {
+        {std::begin(xterm_keys), std::end(xterm_keys), KeyDialect::standard},
+        {std::begin(linux_console_keys), std::end(linux_console_keys), KeyDialect::standard},
+        {std::begin(modify_other_keys), std::end(modify_other_keys), KeyDialect::standard},
+        {std::begin(kitty_keys), std::end(kitty_keys), KeyDialect::standard},
+        {std::begin(st_keys), std::end(st_keys), KeyDialect::standard},
+        {std::begin(urxvt_keys), std::end(urxvt_keys), KeyDialect::rxvt},
+        {std::begin(alacritty_keys), std::end(alacritty_keys), KeyDialect::standard},
+        {std::begin(konsole_keys), std::end(konsole_keys), KeyDialect::standard},
+        {std::begin(gnome_terminal_keys), std::end(gnome_terminal_keys), KeyDialect::standard},
+        {std::begin(eight_bit_meta_keys), std::end(eight_bit_meta_keys), KeyDialect::standard},
+        {std::begin(kitty_layout_keys), std::end(kitty_layout_keys), KeyDialect::standard},
+        {std::begin(mouse_reports), std::end(mouse_reports), KeyDialect::standard},
+    };
+    for (const auto& t : tables) {
+        for (const KeyCase* c = t.begin; c != t.end; ++c) {
+            const std::string& s = c->bytes;
+            for (std::size_t cut = 1; cut < s.size(); ++cut) {
+                KeyDecoder d(t.dialect);
+                std::vector<KeyEvent> out;
+                d.feed(s.substr(0, cut), out);
+                d.feed(s.substr(cut), out);
+                d.timeout(out);
+                EXPECT_EQ(hex(words(out)), hex(c->words)) << c->what << ", cut at " << cut;
+            }
+        }
+    }
+}
 
 // Bytes split anywhere across reads give the same keys.
 TEST(KeyDecoderSplit, EverySplitOfASequenceGivesOneKey) {

@@ -13,8 +13,9 @@
 namespace vk::host {
 namespace {
 
-// A small terminal that understands what the renderer writes: cursor placement, SGR, erase,
-// cursor visibility and UTF-8 text. Cells hold the code point and the SGR state as text.
+// A small terminal that understands what the renderer writes: cursor placement and steps
+// (CR, LF, CSI A-D, G, H), SGR, erase, cursor visibility and UTF-8 text, with automatic
+// wrap off as the editor sets it. Cells hold the code point and the SGR state as text.
 class MiniTerminal {
   public:
     MiniTerminal(int columns, int rows)
@@ -22,6 +23,12 @@ class MiniTerminal {
 
     void write(const std::string& bytes) {
         for (std::size_t i = 0; i < bytes.size();) {
+            if (bytes[i] == '\r' || bytes[i] == '\n') {
+                if (bytes[i] == '\r') column_ = 0;
+                if (bytes[i] == '\n' && row_ + 1 < rows_) ++row_;
+                ++i;
+                continue;
+            }
             if (bytes[i] == '\x1B') {
                 ASSERT_LT(i + 1, bytes.size());
                 ASSERT_EQ(bytes[i + 1], '[');
@@ -42,7 +49,7 @@ class MiniTerminal {
                 glyph_[row_ * columns_ + column_] = cp;
                 pen_of_[row_ * columns_ + column_] = pen();
             }
-            ++column_;
+            if (column_ + 1 < columns_) ++column_;
         }
     }
 
@@ -75,7 +82,18 @@ class MiniTerminal {
             return;
         }
         auto v = numbers(params);
-        if (final_byte == 'H') {
+        int n = std::max(v[0], 1);
+        if (final_byte == 'A') {
+            row_ = std::max(row_ - n, 0);
+        } else if (final_byte == 'B') {
+            row_ = std::min(row_ + n, rows_ - 1);
+        } else if (final_byte == 'C') {
+            column_ = std::min(column_ + n, columns_ - 1);
+        } else if (final_byte == 'D') {
+            column_ = std::max(column_ - n, 0);
+        } else if (final_byte == 'G') {
+            column_ = std::min(n, columns_) - 1;
+        } else if (final_byte == 'H') {
             row_ = std::max(v[0], 1) - 1;
             column_ = v.size() > 1 ? std::max(v[1], 1) - 1 : 0;
         } else if (final_byte == 'J') {
@@ -85,7 +103,12 @@ class MiniTerminal {
         } else if (final_byte == 'm') {
             for (std::size_t k = 0; k < v.size(); ++k) {
                 int p = v[k];
-                if (p == 38 || p == 48) {
+                if ((p == 38 || p == 48) && v.at(k + 1) == 5) {
+                    // The two VGA colours that the 256-colour cube holds exactly.
+                    ASSERT_TRUE(v.at(k + 2) == 16 || v.at(k + 2) == 231) << v.at(k + 2);
+                    (p == 38 ? fg_ : bg_) = v.at(k + 2) == 16 ? "000000" : "FFFFFF";
+                    k += 2;
+                } else if (p == 38 || p == 48) {
                     ASSERT_EQ(v.at(k + 1), 2);
                     char buf[16];
                     std::snprintf(buf, sizeof buf, "%02X%02X%02X", v.at(k + 2), v.at(k + 3),
@@ -171,7 +194,90 @@ TEST_F(RendererTest, OneCellChangeIsSmall) {
     Renderer r(ColourDepth::ansi16);
     frame(r);
     put(40, 10, 'X', 0x00);
-    EXPECT_EQ(frame(r), "\x1B[11;41HX\x1B[1H");
+    EXPECT_EQ(frame(r), "\x1B[11;41HX\x1B[H");
+}
+
+// A character typed in a new colour, the cursor after it: the colour that changed, the
+// character, and no move at all, in 24-bit colour too.
+TEST_F(RendererTest, ATypedCellInANewColourFitsIn24Bytes) {
+    for (auto depth : {ColourDepth::ansi16, ColourDepth::truecolour}) {
+        for (int colour = 0; colour < 16; ++colour) {
+            for (bool background : {false, true}) {
+                if (background && colour > 7) continue;
+                cells.fill(0);
+                for (std::size_t i = 1; i < cells.size(); i += 2) cells[i] = 0x07;
+                Renderer r(depth);
+                frame(r, 39, 10);
+                auto attr = static_cast<std::uint8_t>(background ? colour << 4 | 7 : colour);
+                put(39, 10, 0xDB, attr);
+                std::string bytes = frame(r, 40, 10);
+                EXPECT_LE(bytes.size(), 24u) << "colour " << colour << (background ? " behind" : "");
+            }
+        }
+    }
+}
+
+// Cursor steps: the shortest of an absolute place and a step from where the cursor is.
+TEST_F(RendererTest, TheCursorTakesTheShortestWay) {
+    struct Case {
+        int from_column, from_row, to_column, to_row;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {10, 5, 11, 5, "\x1B[C"},   {10, 5, 30, 5, "\x1B[31G"}, {10, 5, 9, 5, "\x1B[D"},
+        {10, 5, 0, 5, "\r"},        {10, 5, 10, 6, "\n"},       {10, 5, 10, 2, "\x1B[3A"},
+        {10, 5, 0, 6, "\n\r"},      {70, 5, 2, 5, "\x1B[3G"},   {40, 20, 0, 0, "\x1B[H"},
+        {40, 20, 3, 2, "\x1B[3;4H"},
+    };
+    for (const auto& c : cases) {
+        Renderer r(ColourDepth::ansi16);
+        frame(r, c.from_column, c.from_row);
+        EXPECT_EQ(frame(r, c.to_column, c.to_row), c.bytes)
+            << c.from_column << "," << c.from_row << " to " << c.to_column << "," << c.to_row;
+    }
+}
+
+TEST_F(RendererTest, WithoutUtf8EveryGlyphIsOneAsciiCharacter) {
+    Renderer r(RenderOptions{ColourDepth::ansi16, Glyphs::ascii, false});
+    MiniTerminal term(80, 25);
+    const std::uint8_t bytes[] = {0xC9, 0xCD, 0xBA, 0xC4, 0xB3, 0xDA, 0xDB, 0xB0, 0x82, 0x01, 'k'};
+    const char32_t shown[] = {U'+', U'-', U'|', U'-', U'|', U'+', U'#', U'#', U'e', U'@', U'k'};
+    for (int i = 0; i < 11; ++i) put(i, 3, bytes[i], 0x07);
+    std::string out = frame(r);
+    for (char c : out) EXPECT_LT(static_cast<unsigned char>(c), 0x80u);
+    term.write(out);
+    for (int i = 0; i < 11; ++i) EXPECT_EQ(term.glyph(i, 3), shown[i]) << i;
+    for (int ch = 0; ch < 256; ++ch) {
+        char a = cp437_ascii(static_cast<std::uint8_t>(ch));
+        EXPECT_TRUE(a >= 0x20 && a < 0x7F) << "character " << ch;
+    }
+}
+
+TEST_F(RendererTest, NoColorDrawsTheMonochromeAttributes) {
+    Renderer r(RenderOptions{ColourDepth::truecolour, Glyphs::utf8, true});
+    MiniTerminal term(80, 25);
+    put(1, 1, 'a', 0x1E);  // yellow on blue: intense
+    put(2, 1, 'b', 0x70);  // reverse
+    put(3, 1, 'c', 0x01);  // underline
+    term.write(frame(r));
+    EXPECT_EQ(term.pen_at(1, 1), "fg bg bold");
+    EXPECT_EQ(term.pen_at(2, 1), "fg bg reverse");
+    EXPECT_EQ(term.pen_at(3, 1), "fg bg underline");
+}
+
+TEST_F(RendererTest, AHintCoversTheBottomRowUntilItIsTakenAway) {
+    Renderer r(ColourDepth::ansi16);
+    MiniTerminal term(80, 25);
+    for (int c = 0; c < 80; ++c) put(c, 24, 'z', 0x07);
+    term.write(frame(r));
+    r.set_hint("Press F12");
+    term.write(frame(r));
+    EXPECT_EQ(term.glyph(0, 24), U'P');
+    EXPECT_EQ(term.glyph(8, 24), U'2');
+    EXPECT_EQ(term.glyph(9, 24), U'z');
+    r.set_hint({});
+    term.write(frame(r));
+    for (int c = 0; c < 10; ++c) EXPECT_EQ(term.glyph(c, 24), U'z') << c;
 }
 
 TEST_F(RendererTest, EveryOneCellChangeFitsIn32Bytes) {
@@ -295,10 +401,10 @@ TEST_F(RendererTest, CursorOffTheScreenIsHiddenAndComesBack) {
     EXPECT_FALSE(term.cursor_visible());
     EXPECT_EQ(frame(r, 0, 25), "");
     std::string back = frame(r, 9, 24);
-    EXPECT_EQ(back, "\x1B[25;10H\x1B[?25h");
+    EXPECT_EQ(back, "\x1B[10G\x1B[?25h");
     term.write(back);
     EXPECT_TRUE(term.cursor_visible());
-    EXPECT_EQ(frame(r, 10, 24), "\x1B[25;11H");
+    EXPECT_EQ(frame(r, 10, 24), "\x1B[C");
 }
 
 TEST_F(RendererTest, SmallTerminalShowsANoticeUntilItIsLargeEnough) {
@@ -336,6 +442,27 @@ TEST(RendererColourDepth, FromColorterm) {
     EXPECT_EQ(colour_depth_from("24bit"), ColourDepth::truecolour);
     EXPECT_EQ(colour_depth_from(""), ColourDepth::ansi16);
     EXPECT_EQ(colour_depth_from(nullptr), ColourDepth::ansi16);
+}
+
+TEST(RendererColourDepth, NeverTrueColourWhereTheTerminalTypeSaysItCannot) {
+    struct Case {
+        const char *colorterm, *term, *sty, *tmux;
+        ColourDepth depth;
+    };
+    const Case cases[] = {
+        {"truecolor", "xterm-256color", nullptr, nullptr, ColourDepth::truecolour},
+        {"truecolor", "screen", "1234.pts-0", nullptr, ColourDepth::ansi16},
+        {"truecolor", "xterm-256color", "1234.pts-0", nullptr, ColourDepth::ansi16},
+        {"truecolor", "screen-256color", nullptr, nullptr, ColourDepth::ansi16},
+        {"truecolor", "screen-256color", nullptr, "/tmp/tmux-0/default,1,0", ColourDepth::truecolour},
+        {"truecolor", "vt100", nullptr, nullptr, ColourDepth::ansi16},
+        {"truecolor", "linux", nullptr, nullptr, ColourDepth::ansi16},
+        {nullptr, "xterm-kitty", nullptr, nullptr, ColourDepth::ansi16},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(colour_depth_from(c.colorterm, c.term, c.sty, c.tmux), c.depth)
+            << c.term << (c.sty ? " in screen" : "");
+    }
 }
 
 }  // namespace

@@ -65,7 +65,10 @@ TEST_F(Console, TeletypeRules) {
         {"backspace_at_1", 1, 10, "\b", "1,10", ""},
         {"backspace_keeps_char", 3, 10, "ab\bc", "5,10", "  ac"},
         {"tab_and_bell_are_cells", 1, 10, "\t\a", "3,10", "○•"},
-        {"no_wrap_at_80", 79, 10, "abc", "82,10", std::string(78, ' ') + "ab"},
+        {"wraps_after_80", 79, 10, "abc", "2,11", std::string(78, ' ') + "ab"},
+        {"wrap_waits_for_a_character", 79, 10, "ab", "80,10", std::string(78, ' ') + "ab"},
+        {"full_line_and_line_end", 79, 10, "ab\r\nc", "2,11", std::string(78, ' ') + "ab"},
+        {"wrap_on_row_25_scrolls", 80, 25, "ab", "2,25", "b"},
     };
     for (const auto& c : cases) {
         clear_screen();
@@ -89,11 +92,24 @@ TEST_F(Console, WritesInTheConsoleAttribute) {
     EXPECT_EQ(tpc.attribute(1, 25), 0x1F);
 }
 
-TEST_F(Console, ALongTextIsCutTo79Characters) {
+TEST_F(Console, ALongTextIsShownWholeOnTheRowsBelow) {
     set_cursor(1, 1);
-    console_printf("%s", std::string(100, 'x').c_str());
-    EXPECT_EQ(tpc.row(1), std::string(79, 'x'));
-    EXPECT_EQ(tpc.cursor(), "80,1");
+    console_printf("%s|%s", std::string(100, 'x').c_str(), std::string(100, 'y').c_str());
+    EXPECT_EQ(tpc.row(1), std::string(80, 'x'));
+    EXPECT_EQ(tpc.row(2), std::string(20, 'x') + "|" + std::string(59, 'y'));
+    EXPECT_EQ(tpc.row(3), std::string(41, 'y'));
+    EXPECT_EQ(tpc.cursor(), "42,3");
+}
+
+// Text that once ran past column 80 of row 25 landed in the memory behind the screen.
+TEST_F(Console, NothingIsWrittenBehindTheScreen) {
+    const pc::Memory& m = tpc.pc.memory();
+    std::uint32_t behind = tpc.pc.display_buffer().linear() + 4000;
+    std::string before;
+    for (std::uint32_t i = 0; i < 400; ++i) before += static_cast<char>(m.peek(behind + i));
+    console_printf("%s", std::string(300, 'z').c_str());
+    for (std::uint32_t i = 0; i < 400; ++i) ASSERT_EQ(m.peek(behind + i), static_cast<std::uint8_t>(before[i])) << i;
+    EXPECT_EQ(tpc.row(25), std::string(60, 'z'));
 }
 
 TEST_F(Console, ResetScrollsOneRowAndBlanksRow25) {

@@ -21,6 +21,13 @@ void PrintTo(const CutCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+// A run of delay records longer than the input's 64 KiB buffer, between two parts.
+Bytes long_run(Bytes before, Bytes after) {
+    before.insert(before.end(), 70000, 0x00);
+    before.insert(before.end(), after.begin(), after.end());
+    return before;
+}
+
 // clang-format off
 const CutCase cut_cases[] = {
     {"run_before_key",          {0x00, 0x00, 0x00, 0x0F, 0x1E, 0x61},                   {0x0F, 0x1E, 0x61}, 0, 1},
@@ -37,6 +44,11 @@ const CutCase cut_cases[] = {
     {"zeros_inside_data_block", {0x0C, 0x03, 0x00, 0x00, 0x0F, 0x00, 0x0F, 0x1E, 0x61}, {0x0C, 0x03, 0x00, 0x00, 0x0F, 0x0F, 0x1E, 0x61}, 0, 1},
     {"record_cut_short",        {0x00, 0x01, 0x00, 0x00, 0x05, 0x41},                   {0x00, 0x01, 0x00, 0x00, 0x05, 0x41}, 1, 0},
     {"key_as_F0_is_no_key",     {0x00, 0x00, 0xF0, 0x1E, 0x61},                         {0x00, 0x00, 0xF0, 0x1E, 0x61}, 2, 1},
+    {"long_run_before_key",     long_run({0x07, 0x07}, {0x0F, 0x1E, 0x61}),             {0x07, 0x07, 0x0F, 0x1E, 0x61}, 0, 1},
+    {"long_run_before_text",    long_run({}, {0x01, 0x00, 0x00, 0x01, 0x41}),           long_run({}, {0x01, 0x00, 0x00, 0x01, 0x41}), 70000, 0},
+    {"long_run_before_char_after_cut",
+        long_run({0x00, 0x0F, 0x1E, 0x61}, {0x0A, 0x61}),                               {0x0F, 0x1E, 0x61, 0x0A, 0x61}, 0, 1},
+    {"long_run_at_end",         long_run({0x07, 0x07}, {}),                             {0x07, 0x07}, 0, 0},
 };
 // clang-format on
 
@@ -165,6 +177,38 @@ TEST_F(FastForward, InRecordStartIsTheFirstDelayOfACutRun) {
     EXPECT_EQ(spy.in_start, 5);   // the first 00 of the run in the tutorial
     EXPECT_EQ(spy.out_start, 5);  // the 0F in the work file
     tpc.pc.set_host(&tpc.host);
+}
+
+// A local command at the keystroke behind a cut run sets both files back to the record
+// starts, the first delay of the run in the tutorial; reading on cuts the same run again.
+TEST_F(FastForward, ARunSetBackIntoIsCutAgain) {
+    for (std::size_t run : {std::size_t{3}, std::size_t{70000}}) {
+        SCOPED_TRACE(run);
+        reset_editor_globals();
+        editor.work_out = pc::DosFile::open(work_path, pc::DosFile::Access::write, pc::DosFile::Kind::binary);
+        load([&] {
+            Bytes b{0x07, 0x07};
+            b.insert(b.end(), run, 0x00);
+            b.insert(b.end(), {0x0F, 0x1E, 0x61, 0x01, 0x00, 0x00, 0x01, 'A'});
+            return b;
+        }());
+        struct SetBack : host::Host {
+            void key_wait(pc::Pc& pc) override {
+                if (waits++ == 0) {
+                    editor.tutorial_in->seek(editor.in_record_start);
+                    editor.work_out->seek(editor.out_record_start);
+                }
+                pc.keyboard_event({pc::KeyboardEvent::Kind::key, 0x3920});
+            }
+            int waits = 0;
+        } host;
+        tpc.pc.set_host(&host);
+        copy_loop();
+        tpc.pc.set_host(&tpc.host);
+        EXPECT_EQ(host.waits, 2);
+        EXPECT_EQ(editor.key_count, 2);
+        EXPECT_EQ(work_file(), as_string({0x07, 0x07, 0x0F, 0x1E, 0x61, 0x01, 0x00, 0x00, 0x01, 'A'}));
+    }
 }
 
 }  // namespace

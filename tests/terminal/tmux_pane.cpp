@@ -45,7 +45,8 @@ TmuxPane::TmuxPane(const std::string& dir, int columns, int rows,
     std::vector<std::string> args = {
         "-f", "/dev/null",          "new-session", "-d", "-x", std::to_string(columns),
         "-y", std::to_string(rows), "-c",          dir};
-    std::string command = "env -u COLORTERM PS1='$ ' HISTFILE=/dev/null";
+    // A UTF-8 locale, as a user's terminal has; a test may set another after it.
+    std::string command = "env -u COLORTERM -u NO_COLOR LC_ALL=C.UTF-8 PS1='$ ' HISTFILE=/dev/null";
     for (const auto& e : env) command += " '" + e + "'";
     command += " bash --norc --noprofile";
     args.push_back(command);

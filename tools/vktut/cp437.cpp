@@ -20,32 +20,7 @@ std::optional<std::uint8_t> cp437_byte(char32_t code_point) {
 void append_utf8(std::string& out, char32_t code_point) { pc::append_utf8(out, code_point); }
 
 std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& length) {
-    length = 1;
-    if (text.empty()) return std::nullopt;
-    const auto lead = static_cast<unsigned char>(text[0]);
-    if (lead < 0x80) return lead;
-    std::size_t extra = 0;
-    char32_t c = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        extra = 1;
-        c = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        extra = 2;
-        c = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        extra = 3;
-        c = lead & 0x07;
-    } else {
-        return std::nullopt;
-    }
-    if (text.size() <= extra) return std::nullopt;
-    for (std::size_t i = 1; i <= extra; ++i) {
-        const auto next = static_cast<unsigned char>(text[i]);
-        if ((next & 0xC0) != 0x80) return std::nullopt;
-        c = (c << 6) | (next & 0x3F);
-    }
-    length = extra + 1;
-    return c;
+    return pc::decode_utf8(text, length);
 }
 
 }  // namespace vk::vktut

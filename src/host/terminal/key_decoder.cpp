@@ -131,6 +131,12 @@ KeyMods mods_from(std::uint32_t param, bool alt) {
 
 constexpr unsigned event_release = 3;
 
+// rxvt's cursor keys with Shift (CSI a-d) and Ctrl (SS3 a-d): Up, Down, Right, Left.
+UsKey rxvt_cursor_key(char final_byte) {
+    constexpr UsKey keys[] = {UsKey::PadUp, UsKey::PadDown, UsKey::PadRight, UsKey::PadLeft};
+    return keys[final_byte - 'a'];
+}
+
 // Keys that a terminal names by the number of CSI n ~ (1 and 4 from the Linux console and
 // VT terminals, 7 and 8 from rxvt).
 struct NumberedKey {
@@ -150,6 +156,23 @@ static_assert(std::size(tilde_keys) == 20);
 
 std::optional<UsKey> tilde_key(std::uint32_t n) {
     for (const auto& k : tilde_keys) {
+        if (k.number == n) return k.key;
+    }
+    return std::nullopt;
+}
+
+// rxvt sends Shift-F1..F10 as the numbers after F10 (urxvt(7), "Key Codes"): 23 and 24
+// are F11 and F12 elsewhere, so these numbers are read this way only where TERM names rxvt.
+// clang-format off
+constexpr NumberedKey rxvt_shifted_f_keys[] = {
+    {23, UsKey::F1}, {24, UsKey::F2}, {25, UsKey::F3}, {26, UsKey::F4}, {28, UsKey::F5},
+    {29, UsKey::F6}, {31, UsKey::F7}, {32, UsKey::F8}, {33, UsKey::F9}, {34, UsKey::F10},
+};
+// clang-format on
+static_assert(std::size(rxvt_shifted_f_keys) == 10);
+
+std::optional<UsKey> rxvt_shifted_f_key(std::uint32_t n) {
+    for (const auto& k : rxvt_shifted_f_keys) {
         if (k.number == n) return k.key;
     }
     return std::nullopt;
@@ -362,7 +385,10 @@ KeyDecoder::Parse KeyDecoder::parse_csi(std::string_view in, std::size_t& used,
     }
     for (; i < in.size(); ++i) {
         auto c = static_cast<unsigned char>(in[i]);
-        if (c >= 0x40 && c <= 0x7E) {
+        // rxvt ends Shift forms with '$', which is otherwise an intermediate byte; the answers
+        // that carry one ('?' first) end later.
+        bool rxvt_shift_final = c == '$' && !ss3 && in[2] >= '0' && in[2] <= '9';
+        if ((c >= 0x40 && c <= 0x7E) || rxvt_shift_final) {
             used = i + 1;
             auto params = in.substr(2, i - 2);
             if (ss3) {
@@ -394,17 +420,20 @@ void KeyDecoder::csi_key(std::string_view param_text, char final_byte, std::vect
     unsigned event = p.get(1, 1, 1);
     if (alt) mod_param = ((mod_param - 1) | 2) + 1;
     if (final_byte == 'u') {
-        kitty_key(p.get(0), mod_param, event, out);
+        // code[:shifted[:base]] ; mods[:event] ; text
+        kitty_key(p.get(0), mod_param, event, out, {p.get(0, 1), p.get(0, 2), p.get(2)});
         return;
     }
-    if (final_byte == '~') {
-        std::uint32_t n = p.get(0);
-        if (n == 27) {  // modifyOtherKeys: CSI 27 ; mods ; code ~
-            kitty_key(p.get(2), mod_param, 1, out);
-            return;
-        }
-        if (auto k = tilde_key(n); k && event != event_release)
-            press(*k, mods_from(mod_param, false), out);
+    if (final_byte == '~' && p.get(0) == 27) {  // modifyOtherKeys: CSI 27 ; mods ; code ~
+        kitty_key(p.get(2), mod_param, 1, out, {});
+        return;
+    }
+    if (final_byte == '~' || final_byte == '$' || final_byte == '^' || final_byte == '@') {
+        numbered_key(p.get(0), final_byte, mod_param, event, out);
+        return;
+    }
+    if (final_byte >= 'a' && final_byte <= 'd') {  // rxvt: Shift with a cursor key
+        if (event != event_release) press(rxvt_cursor_key(final_byte), {true, false, alt}, out);
         return;
     }
     if (final_byte == 'Z') {  // back tab
@@ -427,13 +456,33 @@ void KeyDecoder::ss3_key(std::string_view param_text, char final_byte, std::vect
         press_word(static_cast<std::uint16_t>(keypad_digit_scan[d] << 8 | ('0' + d)), out);
     } else if (final_byte == 'n') {
         press_word(0x532E, out);
+    } else if (final_byte >= 'a' && final_byte <= 'd') {  // rxvt: Ctrl with a cursor key
+        press(rxvt_cursor_key(final_byte), {false, true, alt}, out);
     } else if (auto k = letter_key(final_byte)) {
         press(*k, mods_from(parse_params(param_text).get(0, 0, 1), alt), out);
     }
 }
 
+// CSI n ~ and rxvt's CSI n $ (Shift), CSI n ^ (Ctrl), CSI n @ (Ctrl-Shift).
+void KeyDecoder::numbered_key(std::uint32_t n, char final_byte, std::uint32_t mod_param,
+                              unsigned event, std::vector<KeyEvent>& out) {
+    if (event == event_release) return;
+    KeyMods mods = mods_from(mod_param, false);
+    bool xterm_mods = mods.shift || mods.ctrl;
+    if (final_byte == '$' || final_byte == '@') mods.shift = true;
+    if (final_byte == '^' || final_byte == '@') mods.ctrl = true;
+    if (dialect_ == KeyDialect::rxvt && !xterm_mods) {
+        if (auto k = rxvt_shifted_f_key(n); k && final_byte != '$') {
+            mods.shift = true;
+            press(*k, mods, out);
+            return;
+        }
+    }
+    if (auto k = tilde_key(n)) press(*k, mods, out);
+}
+
 void KeyDecoder::kitty_key(std::uint32_t code, unsigned mod_param, unsigned event,
-                           std::vector<KeyEvent>& out) {
+                           std::vector<KeyEvent>& out, KittyAlternates alternates) {
     if (code >= kitty::first_modifier && code <= kitty::last_modifier) {
         modifier_key(code, event != event_release, out);
         return;
@@ -457,8 +506,25 @@ void KeyDecoder::kitty_key(std::uint32_t code, unsigned mod_param, unsigned even
         set_stand_in(false, out);
         return;
     }
+    // The text the layout gives wins: Shift-& on a French layout types 1, Shift-7 on a
+    // German one /. Then the shifted key, then the key of the US layout in that place (for
+    // Ctrl and Alt with a layout of other letters).
+    bool plain = !mods.ctrl && !mods.alt;
+    if (plain && alternates.text >= 0x20 && alternates.text != 0x7F) {
+        character(alternates.text, false, out);
+        return;
+    }
+    bool shift_taken = false;
+    if (mods.shift && alternates.shifted) {
+        code = alternates.shifted;
+        shift_taken = true;
+    }
+    if (!key_for_char(code) && alternates.base && key_for_char(alternates.base)) {
+        code = alternates.base;
+        shift_taken = false;
+    }
     if (auto ck = key_for_char(code)) {
-        mods.shift = mods.shift || ck->shift;
+        mods.shift = (mods.shift && !shift_taken) || ck->shift;
         press(ck->key, mods, out);
         return;
     }
@@ -531,8 +597,15 @@ void KeyDecoder::character(char32_t c, bool alt, std::vector<KeyEvent>& out) {
         return;
     }
     // Other text: the character a PC types with Alt and the keypad, where code page 437
-    // has it; a key press that gives a PC nothing otherwise.
+    // has it. A Latin-1 letter it lacks is what xterm sends for Alt without metaSendsEscape
+    // (the key's character with bit 7 set: Alt-x as U+00F8): take it as Alt with that key.
     auto byte = pc::unicode_to_cp437(c);
+    if (!byte && !alt && c >= 0xA0 && c <= 0xFE) {
+        if (auto ck = key_for_char(c - 0x80)) {
+            press(ck->key, {ck->shift, false, true}, out);
+            return;
+        }
+    }
     if (byte && !alt) {
         press_word(*byte, out);
     } else {

@@ -36,8 +36,16 @@ struct KeyEvent {
     friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };
 
+// Terminals whose keys need reading apart from xterm's.
+enum class KeyDialect : std::uint8_t {
+    standard,  // xterm and the terminals that follow it, the Linux console, kitty
+    rxvt,      // rxvt and urxvt: Shift-F1..F10 as CSI 23~..34~, finals $ ^ @ for modifiers
+};
+
 class KeyDecoder {
   public:
+    explicit KeyDecoder(KeyDialect dialect = KeyDialect::standard) : dialect_(dialect) {}
+
     // Decodes what can be decoded and keeps an unfinished sequence for the next call.
     void feed(std::string_view bytes, std::vector<KeyEvent>& out);
     // No more bytes came for the Esc timeout: an Esc on its own was the Esc key, and an
@@ -54,13 +62,21 @@ class KeyDecoder {
     Parse parse_csi(std::string_view in, std::size_t& used, std::vector<KeyEvent>& out, bool alt);
     void csi_key(std::string_view params, char final_byte, std::vector<KeyEvent>& out, bool alt);
     void ss3_key(std::string_view params, char final_byte, std::vector<KeyEvent>& out, bool alt);
-    void kitty_key(std::uint32_t code, unsigned mods, unsigned event, std::vector<KeyEvent>& out);
+    // Kitty's alternate keys and associated text; 0 where the terminal sent none.
+    struct KittyAlternates {
+        std::uint32_t shifted = 0, base = 0, text = 0;
+    };
+    void kitty_key(std::uint32_t code, unsigned mods, unsigned event, std::vector<KeyEvent>& out,
+                   KittyAlternates alternates);
+    void numbered_key(std::uint32_t n, char final_byte, std::uint32_t mod_param, unsigned event,
+                      std::vector<KeyEvent>& out);
     void modifier_key(std::uint32_t code, bool down, std::vector<KeyEvent>& out);
     void press(pc::UsKey key, pc::KeyMods mods, std::vector<KeyEvent>& out);
     void press_word(std::uint16_t word, std::vector<KeyEvent>& out);
     void character(char32_t c, bool alt, std::vector<KeyEvent>& out);
     void set_stand_in(bool on, std::vector<KeyEvent>& out);
 
+    KeyDialect dialect_;
     std::string pending_;
     // Modifier keys held, from the terminal's own press and release events of them.
     bool left_shift_ = false, right_shift_ = false;

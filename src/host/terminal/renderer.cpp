@@ -32,7 +32,28 @@ void put_number(std::string& out, unsigned n) {
     out += std::to_string(n);
 }
 
+bool starts_with(const char* s, std::string_view prefix) {
+    return s && std::string_view(s).substr(0, prefix.size()) == prefix;
+}
+
+// Code page 437 in ASCII: a letter without its accent, a line as + - |, a block as #.
+// clang-format off
+constexpr char ascii_low[] = " @@vo*^*o0o?+!!*><|!PS_|^v><L-^v";  // 00h-1Fh
+constexpr char ascii_high[] =                                       // 80h-FFh
+    "CueaaaaceeeiiiAA" "EaAooouuyOUcLYPf" "aiounNao?--24!<>" "###|++++++|+++++"
+    "++++-++++++++-++" "+++++++++++#####" "aBGpSsutPTOd8pen" "=+><()/~o..vn2# ";
+// clang-format on
+static_assert(sizeof ascii_low - 1 == 32);
+static_assert(sizeof ascii_high - 1 == 128);
+
 }  // namespace
+
+char cp437_ascii(std::uint8_t ch) {
+    if (ch < 0x20) return ascii_low[ch];
+    if (ch == 0x7F) return '^';
+    if (ch < 0x80) return static_cast<char>(ch);
+    return ascii_high[ch - 0x80];
+}
 
 ColourDepth colour_depth_from(const char* colorterm) {
     if (colorterm &&
@@ -40,6 +61,15 @@ ColourDepth colour_depth_from(const char* colorterm) {
         return ColourDepth::truecolour;
     }
     return ColourDepth::ansi16;
+}
+
+ColourDepth colour_depth_from(const char* colorterm, const char* term, const char* sty,
+                              const char* tmux) {
+    bool gnu_screen = (sty && *sty) || (starts_with(term, "screen") && !(tmux && *tmux));
+    bool few_colours = starts_with(term, "vt") || starts_with(term, "ansi") ||
+                       starts_with(term, "linux") || starts_with(term, "dumb");
+    if (gnu_screen || few_colours) return ColourDepth::ansi16;
+    return colour_depth_from(colorterm);
 }
 
 void Renderer::set_terminal_size(int columns, int rows) {
@@ -54,6 +84,7 @@ void Renderer::set_terminal_size(int columns, int rows) {
 // foreground 1 on black underlines, black on 7 reverses, black on black hides, bit 3 is
 // intensity.
 Renderer::Look Renderer::look_of(std::uint8_t attribute, bool monochrome) const {
+    monochrome = monochrome || monochrome_;
     Look look;
     look.pen.blink = (attribute & 0x80) != 0;
     if (!monochrome) {
@@ -77,6 +108,10 @@ Renderer::Look Renderer::look_of(std::uint8_t attribute, bool monochrome) const 
 void Renderer::put_colour(std::string& out, int colour, bool background) const {
     if (colour < 0) {
         out += background ? "49" : "39";
+    } else if (depth_ == ColourDepth::truecolour && (colour == 0 || colour == 15)) {
+        // Black and white are in the 256-colour cube exactly, and shorter said so.
+        out += background ? "48;5;" : "38;5;";
+        out += colour == 0 ? "16" : "231";
     } else if (depth_ == ColourDepth::truecolour) {
         const Rgb& c = vga_palette[colour];
         out += background ? "48;2;" : "38;2;";
@@ -119,17 +154,63 @@ void Renderer::put_pen(std::string& out, const Pen& pen) {
     pen_ = pen;
 }
 
+namespace {
+
+std::string csi_count(unsigned n, char final_byte) {
+    std::string s = "\x1B[";
+    if (n != 1) put_number(s, n);
+    s += final_byte;
+    return s;
+}
+
+}  // namespace
+
+// The shortest way there: absolute, or a step from where the cursor is (CR, LF, CSI n A-D,
+// CSI n G).
 void Renderer::move_to(std::string& out, int column, int row) {
     if (column == at_column_ && row == at_row_) return;
-    out += "\x1B[";
-    put_number(out, static_cast<unsigned>(row + 1));
+    std::string best = "\x1B[";
+    if (row > 0 || column > 0) put_number(best, static_cast<unsigned>(row + 1));
     if (column > 0) {
-        out += ';';
-        put_number(out, static_cast<unsigned>(column + 1));
+        best += ';';
+        put_number(best, static_cast<unsigned>(column + 1));
     }
-    out += 'H';
+    best += 'H';
+    if (at_column_ >= 0 && at_row_ >= 0) {
+        std::string step;
+        int down = row - at_row_;
+        if (down == 1) {
+            step += '\n';  // output processing is off: a plain line feed
+        } else if (down > 0) {
+            step += csi_count(static_cast<unsigned>(down), 'B');
+        } else if (down < 0) {
+            step += csi_count(static_cast<unsigned>(-down), 'A');
+        }
+        int right = column - at_column_;
+        if (right != 0) {
+            std::string across = column == 0 ? std::string("\r")
+                                 : right > 0 ? csi_count(static_cast<unsigned>(right), 'C')
+                                             : csi_count(static_cast<unsigned>(-right), 'D');
+            std::string to_column = csi_count(static_cast<unsigned>(column + 1), 'G');
+            step += to_column.size() <= across.size() ? to_column : across;
+        }
+        if (step.size() < best.size()) best = step;
+    }
+    out += best;
     at_column_ = column;
     at_row_ = row;
+}
+
+void Renderer::put_glyph(std::string& out, std::uint8_t ch, bool invisible) const {
+    if (glyphs_ == Glyphs::ascii) {
+        out += invisible ? ' ' : cp437_ascii(ch);
+    } else {
+        pc::append_utf8(out, invisible ? U' ' : pc::cp437_to_unicode(ch));
+    }
+}
+
+void Renderer::set_hint(std::string_view text) {
+    hint_ = text.substr(0, screen_columns);
 }
 
 std::string Renderer::notice() {
@@ -144,8 +225,19 @@ std::string Renderer::notice() {
     return out;
 }
 
-std::string Renderer::frame(const ScreenFrame& screen) {
+std::string Renderer::frame(const ScreenFrame& given) {
     if (term_columns_ < screen_columns || term_rows_ < screen_rows) return notice();
+    ScreenFrame screen = given;
+    std::array<std::uint8_t, screen_bytes> with_hint;
+    if (!hint_.empty()) {
+        std::memcpy(with_hint.data(), given.cells, screen_bytes);
+        for (std::size_t i = 0; i < hint_.size(); ++i) {
+            std::size_t at = ((screen_rows - 1) * screen_columns + i) * 2;
+            with_hint[at] = static_cast<std::uint8_t>(hint_[i]);
+            with_hint[at + 1] = 0x70;  // black on grey, as the status line's own messages
+        }
+        screen.cells = with_hint.data();
+    }
     std::string out;
     bool monochrome = screen.video_mode == 7;
     bool whole = whole_ || screen.video_mode != shown_mode_;
@@ -166,9 +258,9 @@ std::string Renderer::frame(const ScreenFrame& screen) {
             Look look = look_of(attr, monochrome);
             move_to(out, column, row);
             put_pen(out, look.pen);
-            pc::append_utf8(out, look.invisible ? U' ' : pc::cp437_to_unicode(ch));
-            // After the last column the terminal may wrap or not: position unknown.
-            at_column_ = column + 1 < screen_columns ? column + 1 : -1;
+            put_glyph(out, ch, look.invisible);
+            // Automatic wrap is off: in the terminal's last column the cursor stays there.
+            at_column_ = column + 1 < term_columns_ ? column + 1 : column;
         }
     }
     shown_mode_ = screen.video_mode;

@@ -12,7 +12,25 @@ namespace vk::host {
 enum class ColourDepth : std::uint8_t { ansi16, truecolour };
 
 // COLORTERM=truecolor or 24bit promises 24-bit colour; anything else gets the 16 colours.
+// GNU screen (STY set, or TERM screen* outside tmux) and the terminal types that name no
+// such colours get the 16 colours whatever COLORTERM says: screen drops every colour of a
+// 24-bit SGR.
 ColourDepth colour_depth_from(const char* colorterm);
+ColourDepth colour_depth_from(const char* colorterm, const char* term, const char* sty,
+                              const char* tmux);
+
+// How glyphs are written: UTF-8 where the locale's character set is UTF-8, else one ASCII
+// character that stands in for each (+ - | for lines, # for blocks and shades).
+enum class Glyphs : std::uint8_t { utf8, ascii };
+
+// The ASCII stand-in of a code page 437 character.
+char cp437_ascii(std::uint8_t ch);
+
+struct RenderOptions {
+    ColourDepth depth = ColourDepth::ansi16;
+    Glyphs glyphs = Glyphs::utf8;
+    bool monochrome = false;  // NO_COLOR: every mode drawn with the monochrome attributes
+};
 
 inline constexpr int screen_columns = 80;
 inline constexpr int screen_rows = 25;
@@ -28,6 +46,8 @@ struct ScreenFrame {
 class Renderer {
   public:
     explicit Renderer(ColourDepth depth) : depth_(depth) {}
+    explicit Renderer(RenderOptions options)
+        : depth_(options.depth), glyphs_(options.glyphs), monochrome_(options.monochrome) {}
 
     // The terminal's size; a change draws everything anew at the next frame.
     void set_terminal_size(int columns, int rows);
@@ -37,6 +57,10 @@ class Renderer {
     // The bytes that bring the terminal from what it shows to this frame; empty when
     // nothing changed. The first frame and the one after redraw() draw the whole screen.
     std::string frame(const ScreenFrame& screen);
+
+    // A line of the host's own shown at the left of the bottom row, over the PC's screen,
+    // until it is set empty; the PC's cells come back then.
+    void set_hint(std::string_view text);
 
     // The few lines shown instead of the screen while the terminal is too small.
     static constexpr std::string_view small_notice = "vkedit needs a terminal of 80 x 25 or more";
@@ -56,9 +80,13 @@ class Renderer {
     void put_pen(std::string& out, const Pen& pen);
     void put_colour(std::string& out, int colour, bool background) const;
     void move_to(std::string& out, int column, int row);
+    void put_glyph(std::string& out, std::uint8_t ch, bool invisible) const;
     std::string notice();
 
     ColourDepth depth_;
+    Glyphs glyphs_ = Glyphs::utf8;
+    bool monochrome_ = false;
+    std::string hint_;
     int term_columns_ = screen_columns, term_rows_ = screen_rows;
     bool whole_ = true;
     bool notice_shown_ = false;

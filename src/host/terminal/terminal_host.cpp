@@ -1,8 +1,11 @@
 #include "host/terminal/terminal_host.h"
 
+#include <langinfo.h>
 #include <poll.h>
+#include <strings.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,6 +23,34 @@ constexpr std::int64_t esc_timeout_ns = 40 * ms;        // bytes of one sequence
 constexpr std::int64_t frame_interval_ns = 16 * ms;     // about 60 frames a second at most
 constexpr std::int64_t answer_timeout_ns = 500 * ms;    // a terminal that never answers CSI c
 constexpr std::uint64_t most_ticks_at_once = 0x1800B0;  // a day, after a long stop
+// Keys beyond the BIOS buffer's 15 that wait here; a paste longer than both loses the rest,
+// as typing into a full PC buffer does.
+constexpr std::size_t most_waiting_keys = 16;
+constexpr std::int64_t interrupt_repeat_ns = 3000 * ms;  // Ctrl-C twice in this: the hint
+constexpr std::int64_t hint_shown_ns = 8000 * ms;
+constexpr std::uint16_t ctrl_c_word = 0x2E03, ctrl_break_word = 0x0000;
+
+// Whether the locale's character set is UTF-8. The program's own locale stays "C".
+bool locale_is_utf8() {
+    std::string before = std::setlocale(LC_CTYPE, nullptr);
+    bool utf8 = false;
+    if (std::setlocale(LC_CTYPE, "")) {
+        const char* set = nl_langinfo(CODESET);
+        utf8 = set && (strcasecmp(set, "UTF-8") == 0 || strcasecmp(set, "utf8") == 0);
+    } else {
+        // A locale that is named but not installed: go by its name.
+        for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+            const char* v = std::getenv(name);
+            if (!v || !*v) continue;
+            std::string text = v;
+            for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            utf8 = text.find("utf-8") != std::string::npos || text.find("utf8") != std::string::npos;
+            break;
+        }
+    }
+    std::setlocale(LC_CTYPE, before.c_str());
+    return utf8;
+}
 
 // The screen's rows as text, without the blank rows above and below.
 std::string trimmed_screen_text(const pc::Pc& pc) {
@@ -57,13 +88,25 @@ std::uint16_t shift_bits_from_console(std::uint8_t kg) {
 
 TerminalOptions terminal_options_from_environment() {
     TerminalOptions o;
-    o.depth = colour_depth_from(std::getenv("COLORTERM"));
+    const char* term = std::getenv("TERM");
+    o.depth = colour_depth_from(std::getenv("COLORTERM"), term, std::getenv("STY"),
+                                std::getenv("TMUX"));
+    const char* no_color = std::getenv("NO_COLOR");
+    o.monochrome = no_color && *no_color;
+    o.glyphs = locale_is_utf8() ? Glyphs::utf8 : Glyphs::ascii;
+    if (term && std::strncmp(term, "rxvt", 4) == 0) o.dialect = KeyDialect::rxvt;
+    o.dumb = term && std::strcmp(term, "dumb") == 0;
     const char* bell = std::getenv("VKEDIT_BELL");
     o.bell = !(bell && std::strcmp(bell, "off") == 0);
     return o;
 }
 
 std::unique_ptr<TerminalHost> TerminalHost::create(TerminalOptions options, std::string& error) {
+    if (options.dumb) {
+        error = "this terminal (TERM=dumb) cannot show a screen of 80 x 25; run vkedit in a "
+                "terminal that can, such as xterm";
+        return nullptr;
+    }
     auto tty = Tty::open(error);
     if (!tty) return nullptr;
     return std::unique_ptr<TerminalHost>(new TerminalHost(std::move(tty), options));
@@ -72,7 +115,8 @@ std::unique_ptr<TerminalHost> TerminalHost::create(TerminalOptions options, std:
 TerminalHost::TerminalHost(std::unique_ptr<Tty> tty, TerminalOptions options)
     : tty_(std::move(tty)),
       options_(options),
-      renderer_(options.depth),
+      decoder_(options.dialect),
+      renderer_(RenderOptions{options.depth, options.glyphs, options.monochrome}),
       start_(tick_start_for(ns_since_local_midnight())),
       clock_(monotonic_ns(), start_.phase) {
     take_terminal();
@@ -80,7 +124,7 @@ TerminalHost::TerminalHost(std::unique_ptr<Tty> tty, TerminalOptions options)
 }
 
 TerminalHost::~TerminalHost() {
-    await_answers();
+    if (!given_back_) hand_over();
     tty_->give_back();
 }
 
@@ -103,6 +147,25 @@ void TerminalHost::await_answers() {
         take_events(events);
     }
     answers_pending_ = false;
+}
+
+// Before the terminal goes to a child program or back to the shell: kitty's flags popped,
+// and what the terminal sent until it answers a last device-attributes request read and
+// dropped. A key released just before (a quick "y" at the last question) would otherwise
+// reach the shell as CSI 121;1:3u.
+void TerminalHost::hand_over() {
+    await_answers();
+    if (tty_->linux_console()) return;
+    tty_->pop_keyboard_flags();
+    tty_->write_all("\x1B[c");
+    answers_pending_ = true;
+    await_answers();
+}
+
+const char* TerminalHost::hotkey_stand_in(pc::Pc&) {
+    await_answers();
+    if (kitty_ || tty_->linux_console()) return nullptr;
+    return options_.dialect == KeyDialect::rxvt ? "Shift-F12" : "F12";
 }
 
 void TerminalHost::look_at_size() {
@@ -134,18 +197,63 @@ void TerminalHost::deliver_ticks(pc::Pc& pc) {
 void TerminalHost::take_events(const std::vector<KeyEvent>& events) {
     for (const auto& e : events) {
         switch (e.kind) {
-            case KeyEvent::Kind::key:
+            case KeyEvent::Kind::key: {
+                auto waiting = std::count_if(keys_.begin(), keys_.end(), [](const KeyEvent& k) {
+                    return k.kind == KeyEvent::Kind::key;
+                });
+                if (static_cast<std::size_t>(waiting) >= most_waiting_keys) {
+                    if (!full_bell_rung_ && options_.bell) tty_->write_all("\a");
+                    full_bell_rung_ = true;
+                    break;
+                }
+                note_key(e.value);
+                keys_.push_back(e);
+                break;
+            }
             case KeyEvent::Kind::shift_keys:  // in order with the keys around it
+                if (e.value == shift_bits::all) hint_until_ns_ = 1;  // found it: the hint goes
                 keys_.push_back(e);
                 break;
             case KeyEvent::Kind::kitty_flags:
                 kitty_ = true;
                 break;
             case KeyEvent::Kind::device_attributes:
+                if (answers_pending_ && !kitty_ && !tty_->linux_console()) {
+                    tty_->set_title(options_.dialect == KeyDialect::rxvt
+                                        ? "vkedit - Shift-F12 for local commands"
+                                        : "vkedit - F12 for local commands");
+                }
                 answers_pending_ = false;
                 break;
         }
     }
+}
+
+// Ctrl-C pressed again and again where no shift keys held alone are seen: the author is
+// looking for the way to the local commands. The bottom row says which key it is.
+void TerminalHost::note_key(std::uint16_t word) {
+    std::int64_t now = monotonic_ns();
+    bool interrupt = word == ctrl_c_word || word == ctrl_break_word;
+    if (!interrupt || kitty_ || tty_->linux_console()) {
+        interrupt_keys_ = 0;
+        return;
+    }
+    if (now - last_interrupt_ns_ > interrupt_repeat_ns) interrupt_keys_ = 0;
+    last_interrupt_ns_ = now;
+    if (++interrupt_keys_ < 2) return;
+    const char* key = options_.dialect == KeyDialect::rxvt ? "Shift-F12" : "F12";
+    std::string hint = std::string(" Local commands: press ") + key +
+                       " (stands in for the hotkey on this terminal) ";
+    renderer_.set_hint(hint);
+    hint_until_ns_ = now + hint_shown_ns;
+}
+
+// A key was refused (the speaker sounds): the keys typed or pasted after it go too, so that
+// a wrong paste gives one beep, not one for each character.
+void TerminalHost::drop_waiting_keys(pc::Pc& pc) {
+    std::erase_if(keys_, [](const KeyEvent& k) { return k.kind == KeyEvent::Kind::key; });
+    pc::Memory& m = pc.memory();
+    m.poke_word(pc::bda::at(pc::bda::kbd_head), m.peek_word(pc::bda::at(pc::bda::kbd_tail)));
 }
 
 void TerminalHost::read_input(pc::Pc& pc) {
@@ -176,6 +284,7 @@ void TerminalHost::deliver_keys(pc::Pc& pc) {
         pc.keyboard_event({pc::KeyboardEvent::Kind::key, keys_.front().value});
         keys_.pop_front();
     }
+    full_bell_rung_ = false;
 }
 
 void TerminalHost::update_shift_keys(pc::Pc& pc) {
@@ -189,6 +298,10 @@ void TerminalHost::draw(pc::Pc& pc, bool now) {
     std::int64_t t = monotonic_ns();
     if (!now && t - last_frame_ns_ < frame_interval_ns) return;
     last_frame_ns_ = t;
+    if (hint_until_ns_ && t >= hint_until_ns_) {
+        renderer_.set_hint({});
+        hint_until_ns_ = 0;
+    }
     if (take_redraw_request()) {
         look_at_size();
         renderer_.redraw();
@@ -222,6 +335,7 @@ void TerminalHost::idle(pc::Pc& pc) {
     draw(pc, true);
     std::int64_t now = monotonic_ns();
     std::int64_t wake = clock_.time_of_tick(ticks_given_ + 1);
+    if (hint_until_ns_) wake = std::min(wake, hint_until_ns_);
     if (decoder_.pending()) wake = std::min(wake, last_input_ns_ + esc_timeout_ns);
     if (wake > now) {
         pollfd p{tty_->fd(), POLLIN, 0};
@@ -238,15 +352,16 @@ void TerminalHost::bios_data_read(pc::Pc& pc, std::uint16_t offset) {
 }
 
 // The terminal has one sound: the bell, once when the speaker starts.
-void TerminalHost::speaker_changed(pc::Pc&, unsigned hz) {
+void TerminalHost::speaker_changed(pc::Pc& pc, unsigned hz) {
     bool starts = hz != 0 && !sounding_;
     sounding_ = hz != 0;
+    if (starts) drop_waiting_keys(pc);
     if (starts && options_.bell) tty_->write_all("\a");
 }
 
 void TerminalHost::child_starting(pc::Pc& pc) {
     draw(pc, true);
-    await_answers();
+    hand_over();
     tty_->lend();
     set_child_running(true);
 }
@@ -269,8 +384,9 @@ void TerminalHost::child_ended(pc::Pc& pc) {
 // DOS would have left it in view.
 void TerminalHost::program_ending(pc::Pc& pc, int exit_code) {
     draw(pc, true);
-    await_answers();
+    hand_over();
     tty_->give_back();
+    given_back_ = true;
     if (exit_code == 1) tty_->write_all(trimmed_screen_text(pc));
 }
 

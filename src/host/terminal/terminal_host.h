@@ -19,12 +19,17 @@ namespace vk::host {
 struct TerminalOptions {
     ColourDepth depth = ColourDepth::ansi16;
     bool bell = true;
+    Glyphs glyphs = Glyphs::utf8;
+    bool monochrome = false;  // NO_COLOR
+    KeyDialect dialect = KeyDialect::standard;
+    bool dumb = false;  // TERM=dumb: no screen to draw on
 };
 
 // The Linux console's shift state (TIOCLINUX subcode 6, KG_ bits) as shift bits.
 std::uint16_t shift_bits_from_console(std::uint8_t kg);
 
-// COLORTERM and VKEDIT_BELL from the environment.
+// COLORTERM, TERM, STY, TMUX, NO_COLOR, VKEDIT_BELL and the locale's character set from
+// the environment.
 TerminalOptions terminal_options_from_environment();
 
 class TerminalHost : public Host {
@@ -43,6 +48,7 @@ class TerminalHost : public Host {
     void child_starting(pc::Pc& pc) override;
     void child_ended(pc::Pc& pc) override;
     void program_ending(pc::Pc& pc, int exit_code) override;
+    const char* hotkey_stand_in(pc::Pc& pc) override;
 
     // Whether the terminal answered the kitty keyboard query (real shift-key holds).
     bool kitty_keyboard() const { return kitty_; }
@@ -60,6 +66,9 @@ class TerminalHost : public Host {
     void look_at_size();
     void take_terminal();
     void await_answers();
+    void hand_over();
+    void note_key(std::uint16_t word);
+    void drop_waiting_keys(pc::Pc& pc);
 
     std::unique_ptr<Tty> tty_;
     TerminalOptions options_;
@@ -77,6 +86,11 @@ class TerminalHost : public Host {
     bool kitty_ = false;
     bool sounding_ = false;
     bool answers_pending_ = false;  // the device-attributes answer has not come yet
+    bool given_back_ = false;       // the program ended and the terminal is the shell's
+    bool full_bell_rung_ = false;   // keys were dropped for want of room, and the bell rang
+    int interrupt_keys_ = 0;        // Ctrl-C or Ctrl-Break in a row, for the hotkey hint
+    std::int64_t last_interrupt_ns_ = 0;
+    std::int64_t hint_until_ns_ = 0;  // the hotkey hint shows until then; 0 while none
 };
 
 }  // namespace vk::host

@@ -19,11 +19,33 @@ namespace {
 
 // Enter: alternate screen, then kitty's flags (they belong to the screen they were pushed
 // on), the flags query and a device-attributes request whose answer ends the wait for it.
+// Flags 31: disambiguate, event types, alternate keys, all keys as codes, associated text.
 constexpr std::string_view enter_screen = "\x1B[?1049h";
-constexpr std::string_view push_kitty = "\x1B[>27u\x1B[?u\x1B[c";
+constexpr std::string_view push_kitty = "\x1B[>31u\x1B[?u\x1B[c";
+constexpr std::string_view repush_kitty = "\x1B[>31u";
 constexpr std::string_view pop_kitty = "\x1B[<u";
 constexpr std::string_view reset_look = "\x1B[0m\x1B[?25h";
 constexpr std::string_view leave_screen = "\x1B[?1049l";
+
+// The input and output modes the editor runs in, and how they are put back. xterm's own
+// modes are saved first (XTSAVE) and restored after the defaults are set, so that xterm
+// gets its settings back and a terminal without XTSAVE its defaults:
+//   ?1h ESC =   application cursor and keypad keys: st sends CSI 3~ for Del (else CSI P,
+//               read as F1) and CSI 2~ for Ins; alacritty sends SS3 M for keypad Enter
+//   ?1036h      Alt sends Esc before the key (xterm's metaSendsEscape)
+//   ?1007l      the wheel on the alternate screen is no cursor key
+//   ?1000h ?1006h  mouse reports in SGR form, which the key decoder drops: the wheel moves
+//               nothing in terminals that turn it into cursor keys regardless
+//   >4;2m       modifyOtherKeys: Ctrl-Enter, Ctrl-BackSpace and the like as CSI 27 ; m ; c ~
+//   ?7l         no automatic wrap: a cell written in the last column leaves the cursor there
+constexpr std::string_view enter_modes =
+    "\x1B[?1036;1007s\x1B[?1h\x1B=\x1B[?1036h\x1B[?1007l\x1B[?1000h\x1B[?1006h\x1B[>4;2m\x1B[?7l";
+constexpr std::string_view leave_modes =
+    "\x1B[?7h\x1B[>4m\x1B[?1006l\x1B[?1000l\x1B[?1007h\x1B[?1036l\x1B[?1l\x1B>"
+    "\x1B[?1036;1007r";
+// The window title, saved on the terminal's title stack while the editor has its own.
+constexpr std::string_view push_title = "\x1B[22;0t";
+constexpr std::string_view pop_title = "\x1B[23;0t";
 
 // What a signal handler needs to put the terminal back: plain data, set before the
 // handlers can run. Everything the handlers call is async-signal-safe (write, tcsetattr,
@@ -33,6 +55,8 @@ struct SavedTerminal {
     termios modes{};
     volatile std::sig_atomic_t taken = 0;  // raw mode and our screen are in force
     volatile std::sig_atomic_t kitty = 0;  // flags were pushed
+    volatile std::sig_atomic_t title = 0;  // the title was pushed
+    volatile std::sig_atomic_t modes_set = 0;  // the input and output modes are in force
 };
 SavedTerminal saved;
 
@@ -60,8 +84,12 @@ void restore_terminal() {
     saved.taken = 0;
     if (saved.kitty) raw_write(pop_kitty);
     saved.kitty = 0;
+    if (saved.modes_set) raw_write(leave_modes);
+    saved.modes_set = 0;
     raw_write(reset_look);
     raw_write(leave_screen);
+    if (saved.title) raw_write(pop_title);
+    saved.title = 0;
     ::tcsetattr(saved.fd, TCSADRAIN, &saved.modes);
 }
 
@@ -104,6 +132,7 @@ void on_resize(int) {
 void on_stop(int) {
     int was_taken = saved.taken;
     int was_kitty = saved.kitty;
+    int had_modes = saved.modes_set;
     restore_terminal();
     std::signal(SIGTSTP, SIG_DFL);
     std::raise(SIGTSTP);
@@ -116,7 +145,9 @@ void on_stop(int) {
         termios t = raw_modes();
         ::tcsetattr(saved.fd, TCSADRAIN, &t);
         raw_write(enter_screen);
-        if (was_kitty) raw_write("\x1B[>27u");
+        if (had_modes) raw_write(enter_modes);
+        saved.modes_set = had_modes;
+        if (was_kitty) raw_write(repush_kitty);
         saved.kitty = was_kitty;
         saved.taken = 1;
     }
@@ -192,6 +223,8 @@ void Tty::take() {
     saved.taken = 1;
     raw_write(enter_screen);
     if (!linux_console_) {
+        raw_write(enter_modes);
+        saved.modes_set = 1;
         raw_write(push_kitty);
         saved.kitty = 1;
     }
@@ -206,8 +239,25 @@ void Tty::lend() {
     saved.taken = 0;
     if (saved.kitty) raw_write(pop_kitty);
     saved.kitty = 0;
+    if (saved.modes_set) raw_write(leave_modes);
+    saved.modes_set = 0;
     raw_write(reset_look);
     ::tcsetattr(fd_, TCSADRAIN, &saved.modes);
+}
+
+void Tty::pop_keyboard_flags() {
+    if (saved.kitty) raw_write(pop_kitty);
+    saved.kitty = 0;
+}
+
+void Tty::set_title(std::string_view title) {
+    if (linux_console_) return;
+    if (!saved.title) raw_write(push_title);
+    saved.title = 1;
+    std::string osc = "\x1B]2;";
+    osc += title;
+    osc += '\a';
+    raw_write(osc);
 }
 
 void Tty::write_all(std::string_view bytes) {

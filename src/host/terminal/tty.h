@@ -31,6 +31,12 @@ class Tty {
     // screen kept, so that the editor's last screen stays in view.
     void lend();
 
+    // Kitty's flags popped ahead of give_back() or lend(), so that what the terminal still
+    // sends can be read and dropped before the terminal goes to another program.
+    void pop_keyboard_flags();
+    // The window title while the editor runs; the old one comes back with give_back().
+    void set_title(std::string_view title);
+
     void write_all(std::string_view bytes);
     // What the terminal has sent, without waiting; empty when nothing.
     std::string read_available();
