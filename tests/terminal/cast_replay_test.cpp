@@ -66,6 +66,12 @@ std::vector<std::string> pane_colours(const std::string& capture) {
                 else if ((p[k] == 38 || p[k] == 48) && k + 4 < p.size() && p[k + 1] == 2) {
                     (p[k] == 38 ? fg : bg) = hex(p[k + 2], p[k + 3], p[k + 4]);
                     k += 4;
+                } else if ((p[k] == 38 || p[k] == 48) && k + 2 < p.size() && p[k + 1] == 5 && p[k + 2] >= 16 && p[k + 2] < 232) {
+                    // The 256-colour cube: six levels of each of red, green and blue.
+                    static const int level[6] = {0, 95, 135, 175, 215, 255};
+                    int n = p[k + 2] - 16;
+                    (p[k] == 38 ? fg : bg) = hex(level[n / 36], level[n / 6 % 6], level[n % 6]);
+                    k += 2;
                 }
             }
             i = end + 1;

@@ -5,6 +5,10 @@
 
 namespace vk::vktut {
 
+namespace {
+constexpr const char* no_automatic_wrap = "\x1B[?7l";
+}
+
 void CastRecorder::show_screen(const pc::Pc& pc) {
     const pc::Memory& m = pc.memory();
     host::ScreenFrame frame;
@@ -13,7 +17,11 @@ void CastRecorder::show_screen(const pc::Pc& pc) {
     frame.cursor_row = m.peek(pc::bda::at(pc::bda::cursor_pos + 1));
     frame.video_mode = m.peek(pc::bda::at(pc::bda::video_mode));
     std::string bytes = renderer_.frame(frame);
-    if (!bytes.empty()) events_.push_back({now_, 'o', std::move(bytes)});
+    if (bytes.empty()) return;
+    // The renderer counts on a terminal that keeps the cursor in the last column, as
+    // the PC's screen does; a player's terminal wraps unless told otherwise.
+    if (events_.empty()) bytes.insert(0, no_automatic_wrap);
+    events_.push_back({now_, 'o', std::move(bytes)});
 }
 
 void CastRecorder::marker(std::string label) {

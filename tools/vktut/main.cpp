@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "export.h"
+#include "pc/dos_process.h"
+#include "file_write.h"
 #include "text_form.h"
 
 namespace fs = std::filesystem;
@@ -25,7 +28,9 @@ std::optional<std::string> read_file(const fs::path& path) {
 }
 
 int usage() {
-    std::cerr << "usage: vktut dump FILE | vktut build TEXT [-o FILE] | vktut --help\n";
+    std::cerr << "usage: vktut dump FILE | vktut build TEXT [-o FILE]\n"
+                 "     | vktut export [--format cast|cast3|html] [-o OUT] [--password TEXT] TUTORIAL\n"
+                 "     | vktut --help\n";
     return exit_usage;
 }
 
@@ -39,27 +44,6 @@ int dump(const fs::path& path) {
     std::cout << "# " << path.filename().string() << "\n"
               << vk::vktut::dump_text(std::span(data, content->size()));
     return std::cout.flush() ? exit_ok : exit_io;
-}
-
-// Writes beside the target and renames, so that a failure leaves no partial file.
-bool write_atomically(const fs::path& target, const std::vector<std::uint8_t>& bytes) {
-    fs::path temp = target;
-    temp += ".vktut-tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            fs::remove(temp, ignored);
-            return false;
-        }
-    }
-    std::error_code error;
-    fs::rename(temp, target, error);
-    if (error) fs::remove(temp, error);
-    return !error;
 }
 
 int build(const fs::path& source, std::optional<fs::path> target) {
@@ -77,7 +61,8 @@ int build(const fs::path& source, std::optional<fs::path> target) {
     }
     if (!result.errors.empty()) return exit_usage;
     if (!target) target = fs::path(source).replace_extension(".tut");
-    if (!write_atomically(*target, result.bytes)) {
+    const std::string_view bytes(reinterpret_cast<const char*>(result.bytes.data()), result.bytes.size());
+    if (!vk::vktut::write_atomically(*target, bytes)) {
         std::cerr << "vktut: cannot write " << target->string() << "\n";
         return exit_io;
     }
@@ -91,6 +76,9 @@ int main(int argc, char** argv) {
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         std::cout << vk::vktut::help_text;
         return exit_ok;
+    }
+    if (!args.empty() && args[0] == "export") {
+        return vk::vktut::export_command({args.begin() + 1, args.end()}, vk::pc::own_program_path(argv[0]));
     }
     if (args.size() == 2 && args[0] == "dump") return dump(args[1]);
     if (args.size() == 2 && args[0] == "build") return build(args[1], std::nullopt);
