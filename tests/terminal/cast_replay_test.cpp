@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "cast_pane.h"
+#include "script_snaps.h"
+#include "support/cast_reader.h"
+#include "vktut/export.h"
+#include "vktut/record_splitter.h"
 #include "host/screen_text.h"
 #include "pc/bios_data.h"
 #include "support/test_pc.h"
@@ -15,12 +19,6 @@
 
 namespace vk::test {
 namespace {
-
-// What tmux's capture gives for a screen: trailing blank lines dropped.
-std::string as_captured(std::string screen) {
-    while (screen.size() >= 2 && screen.ends_with("\n\n")) screen.pop_back();
-    return screen;
-}
 
 void poke_cell(TestPc& pc, int column, int row, std::uint8_t character, std::uint8_t attribute) {
     std::uint32_t at = 0xB8000 + static_cast<std::uint32_t>((row - 1) * 160 + (column - 1) * 2);
@@ -104,7 +102,7 @@ class CastInTerminal : public ::testing::Test {
     }
 
     void expect_pane_shows(TestPc& pc, const char* what) {
-        const std::string expected = as_captured(host::screen_text(pc.machine()));
+        const std::string expected = drop_trailing_empty_lines(host::screen_text(pc.machine()));
         bool same = pane->pane().wait_for([&](const std::string& s) { return s == expected; });
         EXPECT_TRUE(same) << what << "\n--- the pane:\n" << pane->pane().capture() << "--- the PC:\n" << expected;
         EXPECT_EQ(pane->pane().cursor(), pc.cursor()) << what;
@@ -151,6 +149,132 @@ TEST_F(CastInTerminal, EveryGlyphAndAttributeThenOnlyTheChanges) {
     EXPECT_LT(cast.events()[1].data.size(), 100u) << "two cells and the cursor";
     pane->feed(cast.events()[1].data);
     expect_pane_shows(pc, "after two cells changed");
+}
+
+// The delays a learner waits for in a tutorial without markers: every run of delay records
+// but those directly before a key and at the end.
+std::uint64_t used_delay_ticks(const std::string& tutorial) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(tutorial.data());
+    std::uint64_t used = 0, run = 0;
+    for (const vktut::Record& r : vktut::split_records(std::span(bytes, tutorial.size()))) {
+        std::uint8_t start = bytes[r.offset];
+        if (start == 0x00) {
+            ++run;
+            continue;
+        }
+        if (start != 0x0F) used += run;
+        run = 0;
+    }
+    return used;
+}
+
+// The first `columns` columns of a line of UTF-8 glyphs, trailing blanks dropped.
+std::string first_columns(const std::string& line, std::size_t columns) {
+    std::string out;
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < line.size() && seen < columns; ++seen) {
+        std::size_t length = 1;
+        while (i + length < line.size() && (line[i + length] & 0xC0) == 0x80) ++length;
+        out += line.substr(i, length);
+        i += length;
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+// A screen with row 25 cut before the last `hidden` columns.
+std::string without_status_end(const std::string& screen, std::size_t hidden) {
+    std::stringstream in(screen);
+    std::string out;
+    int row = 1;
+    for (std::string line; std::getline(in, line); ++row) {
+        out += (row == 25 ? first_columns(line, 80 - hidden) : line) + "\n";
+    }
+    return drop_trailing_empty_lines(out);
+}
+
+// The sample exported, read back from its file, and played in tmux: at each marker the
+// pane shows the editor's screen at that stop. The editor names the key at the end of the
+// status line at once, the player only after a wrong key, so those columns are left out.
+class SampleCast : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (find_program("tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+        tutorial = bin_path("tour.tut");
+        if (!file_exists(tutorial)) GTEST_SKIP() << "the sample tutorial is not built";
+    }
+
+    ReadCast exported(vktut::ExportFormat format) {
+        vktut::ExportRequest request;
+        request.tutorial = tutorial;
+        request.format = format;
+        request.configuration = bin_path("vkedit.VK");
+        vktut::ExportResult r = vktut::export_tutorial(request);
+        EXPECT_EQ(r.error, "");
+        return read_cast(r.output);
+    }
+
+    // Feeds the output up to the next marker; its label, or "" at the end.
+    static std::string play_to_marker(CastPane& pane, const ReadCast& cast, std::size_t& next) {
+        for (; next < cast.events.size(); ++next) {
+            const ReadEvent& e = cast.events[next];
+            if (e.code == "o") pane.feed(e.data);
+            if (e.code == "m") return cast.events[next++].data;
+        }
+        return "";
+    }
+
+    std::string tutorial;
+};
+
+TEST_F(SampleCast, ShowsTheEditorsScreenAtEveryStopAndTakesTheUsedDelays) {
+    const ReadCast cast = exported(vktut::ExportFormat::cast);
+    std::vector<std::string> labels;
+    std::string script = "key n\n";  // no new password
+    for (const ReadEvent& e : cast.events) {
+        if (e.code != "m") continue;
+        labels.push_back(e.data);
+        std::string key = e.data == "commentary" ? "Esc" : e.data == "<Space?>" ? "Space" : e.data.substr(1, e.data.size() - 2);
+        script += "tick 40\nsnap\nkey " + key + "\n";
+    }
+    ASSERT_GT(labels.size(), 10u);
+    const std::vector<Snap> snaps = replayed_screens(tutorial, script);
+    ASSERT_EQ(snaps.size(), labels.size());
+
+    CastPane pane;
+    std::size_t next = 0;
+    for (std::size_t stop = 0; stop < labels.size(); ++stop) {
+        ASSERT_EQ(play_to_marker(pane, cast, next), labels[stop]);
+        const std::size_t named = labels[stop] == "commentary" ? std::string("<Esc>").size() : labels[stop].size();
+        const std::string expected = without_status_end(snaps[stop].screen, named);
+        bool same = pane.pane().wait_for([&](const std::string& s) { return without_status_end(s, named) == expected; });
+        EXPECT_TRUE(same) << "stop " << stop + 1 << " " << labels[stop] << "\n--- the pane:\n"
+                          << pane.pane().capture() << "--- the editor:\n" << snaps[stop].screen;
+        EXPECT_EQ(pane.pane().cursor(), snaps[stop].cursor) << "stop " << stop + 1;
+    }
+
+    ASSERT_FALSE(cast.events.empty());
+    const std::uint64_t used = used_delay_ticks(read_file(tutorial));
+    EXPECT_GT(used, 0u);
+    EXPECT_EQ(cast.events.back().microseconds, vktut::tick_microseconds(used))
+        << used << " ticks of " << vktut::tick_divisor << "/" << vktut::pit_hz << " s";
+}
+
+TEST_F(SampleCast, V3GivesTheSameScreensAsV2) {
+    const ReadCast v2 = exported(vktut::ExportFormat::cast);
+    const ReadCast v3 = exported(vktut::ExportFormat::cast3);
+    EXPECT_EQ(v3.header.at("version").text, "3");
+    CastPane pane2, pane3;
+    std::size_t next2 = 0, next3 = 0;
+    for (int stop = 1;; ++stop) {
+        std::string label = play_to_marker(pane2, v2, next2);
+        ASSERT_EQ(play_to_marker(pane3, v3, next3), label) << "stop " << stop;
+        // Both have been fed up to the marker; once both panes have caught up, they agree.
+        EXPECT_TRUE(pane3.pane().wait_for([&](const std::string& s) { return s == pane2.pane().capture(); }))
+            << "stop " << stop << "\n--- v2:\n" << pane2.pane().capture() << "--- v3:\n" << pane3.pane().capture();
+        EXPECT_EQ(v3.events[next3 - 1].microseconds, v2.events[next2 - 1].microseconds);
+        if (label.empty()) break;
+    }
 }
 
 }  // namespace
