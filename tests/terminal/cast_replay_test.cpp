@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cast_pane.h"
+#include "cast_stops.h"
 #include "script_snaps.h"
 #include "support/cast_reader.h"
 #include "vktut/export.h"
@@ -229,26 +230,19 @@ class SampleCast : public ::testing::Test {
 
 TEST_F(SampleCast, ShowsTheEditorsScreenAtEveryStopAndTakesTheUsedDelays) {
     const ReadCast cast = exported(vktut::ExportFormat::cast);
-    std::vector<std::string> labels;
-    std::string script = "key n\n";  // no new password
-    for (const ReadEvent& e : cast.events) {
-        if (e.code != "m") continue;
-        labels.push_back(e.data);
-        std::string key = e.data == "commentary" ? "Esc" : e.data == "<Space?>" ? "Space" : e.data.substr(1, e.data.size() - 2);
-        script += "tick 40\nsnap\nkey " + key + "\n";
-    }
-    ASSERT_GT(labels.size(), 10u);
-    const std::vector<Snap> snaps = replayed_screens(tutorial, script);
-    ASSERT_EQ(snaps.size(), labels.size());
+    const std::vector<CastStop> stops = stops_of(cast);
+    ASSERT_GT(stops.size(), 10u);
+    const std::vector<Snap> snaps = replayed_screens(tutorial, editor_script(stops));
+    ASSERT_EQ(snaps.size(), stops.size());
 
     CastPane pane;
     std::size_t next = 0;
-    for (std::size_t stop = 0; stop < labels.size(); ++stop) {
-        ASSERT_EQ(play_to_marker(pane, cast, next), labels[stop]);
-        const std::size_t named = labels[stop] == "commentary" ? std::string("<Esc>").size() : labels[stop].size();
+    for (std::size_t stop = 0; stop < stops.size(); ++stop) {
+        ASSERT_EQ(play_to_marker(pane, cast, next), stops[stop].label);
+        const std::size_t named = named_columns(stops[stop]);
         const std::string expected = without_status_end(snaps[stop].screen, named);
         bool same = pane.pane().wait_for([&](const std::string& s) { return without_status_end(s, named) == expected; });
-        EXPECT_TRUE(same) << "stop " << stop + 1 << " " << labels[stop] << "\n--- the pane:\n"
+        EXPECT_TRUE(same) << "stop " << stop + 1 << " " << stops[stop].label << "\n--- the pane:\n"
                           << pane.pane().capture() << "--- the editor:\n" << snaps[stop].screen;
         EXPECT_EQ(pane.pane().cursor(), snaps[stop].cursor) << "stop " << stop + 1;
     }

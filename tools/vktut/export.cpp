@@ -10,6 +10,7 @@
 #include "pc/pc.h"
 #include "pc/program_exit.h"
 #include "run/editor_state.h"
+#include "screen/console.h"
 #include "screen/video.h"
 #include "stream/command_records.h"
 #include "stream/copy_loop.h"
@@ -118,6 +119,8 @@ ReplayResult replay_for_cast(const fs::path& path, const std::optional<std::stri
                                " has a fault (vkplay names it)";
                 return result;
             }
+            // The reader names the hotkey on the console: a learner on the web has none.
+            clear_screen();
         }
         editor.tutorial_in = pc::DosFile::open(path.string(), pc::DosFile::Access::read, pc::DosFile::Kind::binary);
         if (!editor.tutorial_in) {
