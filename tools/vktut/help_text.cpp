@@ -4,6 +4,7 @@ namespace vk::vktut {
 
 const char* const help_text = R"(usage: vktut dump FILE
        vktut build TEXT [-o FILE]
+       vktut export [--format cast|cast3|html] [-o OUT] [--password TEXT] TUTORIAL
        vktut --help
 
 dump   prints the tutorial FILE in the text form below, one record a line:
@@ -11,6 +12,13 @@ dump   prints the tutorial FILE in the text form below, one record a line:
        then the record itself. Building that output gives back the same file.
 build  makes a tutorial from the text form; without -o, TEXT's name with .tut.
        On an error nothing is written: FILE:LINE: what is wrong, exit code 2.
+export plays TUTORIAL as a learner sees it and writes it for the web: an
+       asciicast v2 (cast, the default) or v3 (cast3) file, or one HTML page
+       (html) that plays it offline and stops at each key until it is pressed.
+       OUT is TUTORIAL's name with .cast or .html unless given; -o - writes to
+       standard output. A tutorial locked by a password needs --password
+       (--password - reads it from standard input). The same tutorial gives
+       the same bytes; SOURCE_DATE_EPOCH, when set, is the cast's timestamp.
 
 The text form. One record a line; # starts a comment; blank lines are ignored;
 a line may begin with the OFFSET: and hex columns that dump prints.
