@@ -2,7 +2,7 @@
 # file beside it (it looks for them next to its real path); a link puts it on the PATH.
 include(GNUInstallDirs)
 set(VKEDIT_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/vkedit)
-install(TARGETS vkedit vktut RUNTIME DESTINATION ${VKEDIT_INSTALL_DIR})
+install(TARGETS vkedit vktut vkrec RUNTIME DESTINATION ${VKEDIT_INSTALL_DIR})
 foreach(f ${VKEDIT_SHIPPED_DATA})
   if(EXISTS ${f})
     install(FILES ${f} DESTINATION ${VKEDIT_INSTALL_DIR})
@@ -12,7 +12,7 @@ endforeach()
 install(DIRECTORY ${VKEDIT_WEB_OUT} DESTINATION ${VKEDIT_INSTALL_DIR} OPTIONAL)
 install(CODE "
   file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
-  foreach(prog vkedit vktut)
+  foreach(prog vkedit vktut vkrec)
     execute_process(COMMAND \${CMAKE_COMMAND} -E create_symlink
       ../${VKEDIT_INSTALL_DIR}/\${prog}
       \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${prog}\")

@@ -29,23 +29,28 @@ constexpr std::uint8_t frame_rows = 2;
 constexpr std::uint8_t new_box_column = 1;
 constexpr std::uint8_t new_box_row = 1;
 
-// Asks one name into `name`. After Esc the name keeps what was typed so far, since the
-// field stores characters as they are typed; the question starts from an empty field.
-bool ask_name(int (*ask)(char*), char* name, const char* default_name) {
-    char typed[editor_name_capacity] = {};
-    int result = ask(typed);
-    std::memcpy(name, typed, sizeof typed);
-    name[editor_name_capacity - 1] = '\0';
-    if (result != 0) return false;
-    if (name[0] == '\0') std::strcpy(name, default_name);
+// Asks one name into `answer`, which starts empty; an empty answer gives the default.
+// False after Esc.
+bool ask_name(int (*ask)(char*), char* answer, const char* default_name) {
+    if (ask(answer) != 0) return false;
+    if (answer[0] == '\0') std::strcpy(answer, default_name);
     return true;
 }
 
+// Esc at either question changes nothing: the names stay as they were, and the next C
+// asks nothing and runs the editor under them.
 bool ask_names() {
     CommentaryEditState& s = commentary_edit;
     s.ask_editor_names = 0;
-    return ask_name(ask_editor_name, s.editor_program, default_editor_program) &&
-           ask_name(ask_edit_file_name, s.editor_file_name, exchange_file_name);
+    char program[editor_name_capacity] = {};
+    char file[editor_name_capacity] = {};
+    if (!ask_name(ask_editor_name, program, default_editor_program) ||
+        !ask_name(ask_edit_file_name, file, exchange_file_name)) {
+        return false;
+    }
+    std::memcpy(s.editor_program, program, sizeof program);
+    std::memcpy(s.editor_file_name, file, sizeof file);
+    return true;
 }
 
 const char* or_default(const char* name, const char* default_name) {

@@ -8,6 +8,7 @@
 #include "pc/dos_process.h"
 #include "run/edit_run.h"
 #include "run/editor_state.h"
+#include "run/tutorial_files.h"
 #include "run/program_memory.h"
 #include "screen/console.h"
 #include "screen/dialog.h"
@@ -21,6 +22,7 @@ namespace {
 using pc::DosFile;
 
 constexpr std::int16_t save_to_end_target = 32767;
+constexpr const char* fallback_shell = "/bin/sh";
 
 // The exit menu: one line per inner row of the box from row 12 to row 19.
 constexpr std::int16_t menu_left = 15;
@@ -61,8 +63,12 @@ void commit_work_file() {
     if (!closed) fail("Could not close tutorial file!");
     editor.tutorial_in->close();
     editor.tutorial_in.reset();
-    if (!pc::dos_delete(editor.tutorial_name)) fail("Could not delete old tutorial file");
-    pc::dos_rename(editor.work_name, editor.tutorial_name);
+    // One rename: the tutorial's name holds the old file or the new one, never neither.
+    std::string tutorial = pc::host_path(editor.tutorial_name);
+    std::string work = pc::host_path(editor.work_name);
+    lock_work_file(work);
+    if (!replace_tutorial(work, tutorial)) fail("Could not replace old tutorial file");
+    drop_old_locks(tutorial);
     editor.tutorial_in = DosFile::open(editor.tutorial_name, DosFile::Access::read, DosFile::Kind::binary);
     if (!editor.tutorial_in) {
         show_name_error_box("Could not find tutorial file '%s'", editor.tutorial_name);
@@ -73,6 +79,16 @@ void commit_work_file() {
         show_name_error_box("Could not open new tutorial file '%s'", editor.work_name);
         abort_run();
     }
+    editor.work_out->take_permissions_of(*editor.tutorial_in);
+}
+
+// A shell named without a folder (the variable unset or empty leaves the configured name
+// itself) would be looked for in the current folder, often the tutorial's: a program
+// planted there must never run, so /bin/sh stands in.
+std::string shell_to_run() {
+    const std::string& shell = config.shell_program;
+    if (shell.find_first_of("/\\") == std::string::npos) return fallback_shell;
+    return shell;
 }
 
 }  // namespace
@@ -114,12 +130,16 @@ std::uint8_t exit_menu(WaitPoint wait_point) {
 }
 
 std::uint8_t dos_shell() {
+    if (!config.shell_faults.empty()) {
+        for (const std::string& fault : config.shell_faults) show_error_box("%s", fault.c_str());
+        return 0;
+    }
     ConsoleCursor saved = console.console_cursor;
     get_cells(1, 1, screen_cells, mem::screen_save_area);
     console_reset();
     if (config.prompt_setting) pc::env_put(config.prompt_setting);
     // The shell is run as configured, without a search along PATH.
-    pc::run_child(pc::find_program(config.shell_program, false), {});
+    pc::run_child(pc::find_program(shell_to_run(), false), {});
     put_cells(1, 1, screen_cells, mem::screen_save_area);
     set_cursor(saved.column, saved.row);
     return 0;

@@ -132,10 +132,12 @@ const char* read_shell_program(const char* p) {
     config.shell_program = name;
     if (!name.empty() && name.find('=') == std::string::npos) {
         if (auto found = pc::env_get(name); found && !found->empty()) {
-            if (found->size() > shell_program_capacity) {
-                config_error("shell program from %.20s too long (max 79)\r\n", name.c_str());
+            if (found->size() <= shell_program_capacity) {
+                config.shell_program = *found;
+            } else {
+                config.shell_faults.push_back("Shell not run: " + shorten_middle(pc::screen_text_of_name(name), 20) +
+                                              " is too long (over 79 characters)");
             }
-            config.shell_program = *found;
         }
     }
     return p;
@@ -156,8 +158,9 @@ const char* read_use_bios(const char* p) {
     return p;
 }
 
-// "PROMPT=" and the template, its first "%s" replaced by PROMPT's value and "%%" by "%".
-std::string expand_prompt(const std::string& pattern) {
+// "PROMPT=" and the template, its first "%s" replaced by the prompt (PROMPT's value) and
+// "%%" by "%".
+std::string expand_prompt(const std::string& pattern, const std::string& prompt) {
     std::string result = "PROMPT=";
     bool substituted = false;
     for (std::size_t i = 0; i < pattern.size(); ++i) {
@@ -166,7 +169,7 @@ std::string expand_prompt(const std::string& pattern) {
             result += '%';
             ++i;
         } else if (pattern[i] == '%' && next == 's' && !substituted) {
-            result += pc::env_get("PROMPT").value_or("");
+            result += prompt;
             substituted = true;
             ++i;
         } else {
@@ -179,9 +182,15 @@ std::string expand_prompt(const std::string& pattern) {
 const char* read_prompt(const char* p) {
     std::string value;
     p = parse_quoted(value, p);
-    std::string entry = expand_prompt(c_text(value));
-    if (entry.size() > quoted_value_capacity)
+    std::string pattern = c_text(value);
+    if (expand_prompt(pattern, "").size() > quoted_value_capacity)
         config_error("prompt too long after expansion (max 127)\r\n");
+    std::string entry = expand_prompt(pattern, pc::env_get("PROMPT").value_or(""));
+    if (entry.size() > quoted_value_capacity) {
+        // The fault is the environment's, and only the shell needs the prompt.
+        config.shell_faults.push_back("Shell not run: PROMPT makes its prompt too long (over 127 characters)");
+        return p;
+    }
     config.prompt_setting = duplicate_string(entry.c_str());
     return p;
 }

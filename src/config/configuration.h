@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vk {
 
@@ -25,8 +26,11 @@ struct Configuration {
     std::uint8_t hotkey_mask = 0;          // 8 Alt, 4 Ctrl, 2 left Shift, 1 right Shift
     std::string shell_program;             // at most 79 characters
     const char* prompt_setting = nullptr;  // "PROMPT=..." or absent
-    std::string config_path;               // at most 79 characters each
+    std::string config_path;
     std::string help_path;
+    // Values from the environment that only the shell (F9) needs and that do not fit: the
+    // editor starts all the same, and F9 shows these messages instead of running the shell.
+    std::vector<std::string> shell_faults;
 };
 extern Configuration config;
 

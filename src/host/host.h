@@ -34,6 +34,9 @@ public:
     virtual const char* hotkey_stand_in(pc::Pc&) { return nullptr; }
     // The program is about to end with this exit code.
     virtual void program_ending(pc::Pc&, int /*exit_code*/) {}
+    // The editor read a block of a file: a host may look at signals here, since a
+    // fast-forward reads on without waiting for anything.
+    virtual void file_read(pc::Pc&) {}
 };
 
 }  // namespace vk::host

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+#include "pc/pc.h"
+
 namespace vk::pc {
 
 namespace {
@@ -42,16 +44,6 @@ std::string match_case(const std::string& dir, const std::string& name) {
     return found;
 }
 
-// A rename is on disk only once its folder is.
-void sync_folder_of(const std::string& path) {
-    std::size_t slash = path.find_last_of('/');
-    std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 }  // namespace
 
 std::string host_path(std::string_view dos_name) {
@@ -80,6 +72,15 @@ std::string host_path(std::string_view dos_name) {
     return resolved;
 }
 
+bool sync_folder_of(const std::string& path) {
+    std::size_t slash = path.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
+}
+
 bool dos_file_exists(std::string_view dos_name) { return exists(host_path(dos_name)); }
 
 bool dos_delete(std::string_view dos_name) {
@@ -98,18 +99,59 @@ bool dos_rename(std::string_view from, std::string_view to) {
 
 // ---- DosFile ------------------------------------------------------------------------------
 
+// Only regular files are read: a FIFO would block, a device never end. O_NONBLOCK keeps the
+// open itself from waiting on a FIFO; reads of a regular file never wait anyway.
+// A written file is made afresh: a file or a link standing at its name (a stale file, a
+// planted link) is removed, and the new file is created exclusively, so that no link is
+// ever followed and no other file is written through the name. Anything else there (a
+// folder, a FIFO, a device) stays, and the open fails.
 std::unique_ptr<DosFile> DosFile::open(std::string_view dos_name, Access access, Kind kind) {
     std::string path = host_path(dos_name);
     if (path.empty()) return nullptr;
-    int flags = access == Access::read ? O_RDONLY : (O_WRONLY | O_CREAT | O_TRUNC);
-    int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    int fd;
+    if (access == Access::read) {
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    } else {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) {
+            ::unlink(path.c_str());
+        }
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    }
     if (fd < 0) return nullptr;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return nullptr;
     }
     return std::unique_ptr<DosFile>(new DosFile(fd, access, kind));
+}
+
+std::unique_ptr<DosFile> DosFile::open_discarding() {
+    int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    return std::unique_ptr<DosFile>(new DosFile(fd, Access::write, Kind::binary));
+}
+
+std::int64_t DosFile::size() const {
+    struct stat st;
+    return ::fstat(fd_, &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
+}
+
+void DosFile::take_permissions_of(const DosFile& other) {
+    struct stat st;
+    if (fd_ < 0 || ::fstat(other.fd_, &st) != 0) return;
+    // Owner and group only where this process may give them; the mode bits always.
+    if (::fchown(fd_, st.st_uid, st.st_gid) != 0 && ::fchown(fd_, static_cast<uid_t>(-1), st.st_gid) != 0) {
+        // Neither could be given: the file stays ours, with the tutorial's mode bits.
+    }
+    ::fchmod(fd_, st.st_mode & 07777);
+}
+
+bool DosFile::same_file(const std::string& path) const {
+    struct stat mine, theirs;
+    return fd_ >= 0 && ::fstat(fd_, &mine) == 0 && ::stat(path.c_str(), &theirs) == 0 &&
+           mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
 }
 
 DosFile::DosFile(int fd, Access access, Kind kind)
@@ -129,6 +171,9 @@ DosFile::~DosFile() {
 }
 
 bool DosFile::fill() {
+    // A read is a DOS service: the host may look at what happened meanwhile (a signal that
+    // ends the run comes through here during a fast-forward, which waits for nothing).
+    if (detail::current_pc) detail::current_pc->host().file_read(*detail::current_pc);
     base_ += static_cast<std::int64_t>(end_);
     pos_ = end_ = 0;
     for (;;) {
@@ -176,6 +221,11 @@ bool DosFile::flush() {
     if (access_ != Access::write) return true;
     note_written();
     std::size_t written = 0;
+    // Positions are signed 32 bits: a file never grows past them, it fails as a full disk does.
+    if (base_ + static_cast<std::int64_t>(end_) > largest_position) {
+        failed_ = true;
+        written = end_;
+    }
     while (written < end_) {
         ssize_t n = ::pwrite(fd_, buffer_.get() + written, end_ - written,
                              base_ + static_cast<std::int64_t>(written));
@@ -242,7 +292,8 @@ bool DosFile::close() {
     if (access_ == Access::write) {
         std::int64_t length = tell();
         flush();
-        if (::ftruncate(fd_, length) != 0) failed_ = true;
+        // After a failed write the file's end means nothing; it is not stretched to length.
+        if (!failed_ && ::ftruncate(fd_, length) != 0) failed_ = true;
         if (::fsync(fd_) != 0) failed_ = true;
     }
     if (::close(fd_) != 0) failed_ = true;

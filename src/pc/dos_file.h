@@ -14,10 +14,15 @@ namespace vk::pc {
 
 class DosFile {
 public:
-    enum class Access : std::uint8_t { read, write };  // write creates or cuts to length 0
+    // read: regular files only (after following links). write: a fresh file, made
+    // exclusively where a stale one or a link stood, never written through a link.
+    enum class Access : std::uint8_t { read, write };
     enum class Kind : std::uint8_t { binary, text };
 
     static std::unique_ptr<DosFile> open(std::string_view dos_name, Access access, Kind kind);
+    // A binary file for writing that keeps nothing (the null device), for a run that
+    // writes no work file.
+    static std::unique_ptr<DosFile> open_discarding();
     ~DosFile();
     DosFile(const DosFile&) = delete;
     DosFile& operator=(const DosFile&) = delete;
@@ -66,8 +71,18 @@ public:
         }
     }
 
+    // Positions are signed 32 bits: a file is at most this long, so that the position
+    // behind its last byte can still be told.
+    static constexpr std::int64_t largest_position = 0x7FFFFFFF;
+    std::int64_t size() const;  // the file's length on disk, -1 when unknown
+    // Mode bits, and owner and group where the process may set them, as `other` has them.
+    void take_permissions_of(const DosFile& other);
+    // Whether `path` names this very file (after following links).
+    bool same_file(const std::string& path) const;
+
     // Writes what is buffered, cuts a written file at its write position, makes it durable
-    // (fsync) and closes it. False when any write since opening failed, or the close did.
+    // (fsync) and closes it. False when any write since opening failed (a full disk, a write
+    // past 2 GiB), or the sync or the close did.
     bool close();
     bool failed() const { return failed_; }
     // Tells files apart: no two files opened in one run share it (an address may repeat).
@@ -109,5 +124,9 @@ std::string host_path(std::string_view dos_name);
 bool dos_delete(std::string_view dos_name);                     // false when missing
 bool dos_rename(std::string_view from, std::string_view to);   // false when `to` exists
 bool dos_file_exists(std::string_view dos_name);
+
+// A rename or a new name is on disk only once its folder is: fsync of the folder that
+// holds the host path `path`. False when that fails.
+bool sync_folder_of(const std::string& path);
 
 }  // namespace vk::pc

@@ -1,5 +1,7 @@
 #include "run/edit_run.h"
 
+#include <strings.h>
+
 #include <string>
 
 #include "commands/editor_role.h"
@@ -9,6 +11,7 @@
 #include "pc/pc.h"
 #include "pc/program_exit.h"
 #include "run/editor_state.h"
+#include "run/tutorial_files.h"
 #include "screen/console.h"
 #include "screen/dialog.h"
 #include "screen/error_box.h"
@@ -45,6 +48,36 @@ void form_file_names() {
     editor.backup_name = name.substr(0, dot) + ".bak";
 }
 
+// `vkedit lesson.$$$` would empty the file it is about to read, and `vkedit lesson.bak`
+// would delete it as the old backup.
+bool named_like_work_file_or_backup() {
+    const EditorState& e = editor;
+    return strcasecmp(e.tutorial_name.c_str(), e.work_name.c_str()) == 0 ||
+           strcasecmp(e.tutorial_name.c_str(), e.backup_name.c_str()) == 0;
+}
+
+// Another run editing the same tutorial would lose one author's edits at the other's save.
+void lock_or_end() {
+    int holder = lock_tutorial(pc::host_path(editor.tutorial_name));
+    if (holder == 0) return;
+    console_printf("Tutorial file '%.50s' is being edited\r\n", editor.tutorial_name.c_str());
+    if (holder > 0) {
+        console_printf("by another run of the editor (process %d)\r\n", holder);
+    } else {
+        console_printf("by another run of the editor\r\n");
+    }
+    throw pc::ProgramExit{1};
+}
+
+// Positions in the tutorial are signed 32 bits.
+void refuse_if_too_large() {
+    if (editor.tutorial_in->size() <= DosFile::largest_position) return;
+    console_printf("Tutorial file '%.50s' is too large\r\n", editor.tutorial_name.c_str());
+    console_printf("(2 GiB or more); it cannot be edited\r\n");
+    editor.tutorial_in.reset();
+    throw pc::ProgramExit{1};
+}
+
 void open_tutorial() {
     for (;;) {
         if (editor.tutorial_name.empty()) {
@@ -52,12 +85,19 @@ void open_tutorial() {
             if (ask_text("Name of tutorial file to update:", typed, name_prompt_size) != 0) {
                 throw pc::ProgramExit{1};
             }
+            // An empty answer is the name ".tut", reported like any name not found.
             editor.tutorial_name = typed;
-            if (editor.tutorial_name.empty()) continue;
         }
         form_file_names();
+        if (named_like_work_file_or_backup()) {
+            show_name_error_box("'%s' is named like a work file or backup", editor.tutorial_name);
+            editor.tutorial_name.clear();
+            continue;
+        }
+        lock_or_end();
         editor.tutorial_in = DosFile::open(editor.tutorial_name, DosFile::Access::read, DosFile::Kind::binary);
         if (editor.tutorial_in) {
+            refuse_if_too_large();
             // DOS finds a file whatever the case of its name; spelled as it stands on disk,
             // the work file, the backup and the finished tutorial keep the tutorial's case.
             editor.tutorial_name = pc::host_path(editor.tutorial_name);
@@ -69,12 +109,28 @@ void open_tutorial() {
     }
 }
 
+// A work file left by a run that did not finish holds the only copy of its edits: it is
+// kept under another name, never overwritten.
+void keep_earlier_work_file() {
+    std::string kept;
+    if (!keep_stale_work_file(pc::host_path(editor.work_name), kept)) {
+        console_printf("Could not keep the work file of an earlier run:\r\n%.77s\r\n", editor.work_name.c_str());
+        throw pc::ProgramExit{1};
+    }
+    if (!kept.empty()) {
+        std::size_t name = file_name_start(kept);
+        console_printf("The work file of an earlier run is kept as '%.30s'\r\n", kept.c_str() + name);
+    }
+}
+
 void create_work_file() {
+    keep_earlier_work_file();
     editor.work_out = DosFile::open(editor.work_name, DosFile::Access::write, DosFile::Kind::binary);
     if (!editor.work_out) {
         show_name_error_box("Could not open new tutorial file '%s'", editor.work_name);
         throw pc::ProgramExit{1};
     }
+    editor.work_out->take_permissions_of(*editor.tutorial_in);
 }
 
 // Reads the stored password behind 09 FA. False when it is longer than can ever be typed.
@@ -136,15 +192,31 @@ int edit_tutorial(int argc, const char* const* argv) {
     return 0;
 }
 
+// The work file is whole on disk before anything is renamed; the old tutorial then gets
+// the backup's name beside its own, and the work file takes the tutorial's name in one
+// step. A failure at any point leaves the tutorial as it was and the work file on disk.
 void finish_edit() {
-    remove_hooks();
-    console_reset();
     bool closed = editor.work_out->close();
     editor.work_out.reset();
-    if (!closed) return;
-    pc::dos_delete(editor.backup_name);
-    pc::dos_rename(editor.tutorial_name, editor.backup_name);
-    pc::dos_rename(editor.work_name, editor.tutorial_name);
+    if (!closed) {
+        show_error_box("Could not close tutorial file!");
+        abort_run();
+    }
+    std::string tutorial = pc::host_path(editor.tutorial_name);
+    std::string backup = pc::host_path(editor.backup_name);
+    std::string work = pc::host_path(editor.work_name);
+    if (!make_backup(tutorial, backup)) {
+        show_name_error_box("Could not make backup file '%s'", backup);
+        abort_run();
+    }
+    lock_work_file(work);
+    if (!replace_tutorial(work, tutorial)) {
+        show_name_error_box("Could not replace tutorial file '%s'", tutorial);
+        abort_run();
+    }
+    drop_old_locks(tutorial);
+    remove_hooks();
+    console_reset();
 }
 
 void abort_run() {

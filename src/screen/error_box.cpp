@@ -26,8 +26,9 @@ constexpr std::int16_t box_right = 80;
 constexpr std::int16_t box_bottom = 6;
 constexpr std::uint8_t field_column = 27;  // right behind the prompt
 constexpr std::uint8_t field_row = 5;
-// The message row between the frame's sides, from column 3 to column 79.
-constexpr std::size_t message_columns = 77;
+// A shortened name keeps the message within columns 3 to 78, a blank from each side of
+// the frame, as the title and the prompt stand.
+constexpr std::size_t message_columns = 76;
 
 char message[format_buffer_size];
 const char* error_lines[] = {"VELKOR  Error:", message, "Type <ESC> to continue: "};

@@ -102,7 +102,7 @@ void copy_loop() {
 }
 
 std::unique_ptr<pc::DosFile> open_discarding_work_file() {
-    return pc::DosFile::open("/dev/null", pc::DosFile::Access::write, pc::DosFile::Kind::binary);
+    return pc::DosFile::open_discarding();
 }
 
 }  // namespace vk

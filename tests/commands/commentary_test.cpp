@@ -201,24 +201,27 @@ TEST_F(EditorNames, FirstCAsksAndTheNextDoesNot) {
     EXPECT_EQ(hex(s.tutorial()), hex(record("Ed", 6, 3) + record("Ed", 6, 3) + key_A));
 }
 
-TEST_F(EditorNames, EscPartWayKeepsWhatWasTypedAndTheNextCAsksNothing) {
+// Esc at a question keeps the names as they were, even with a name typed part-way: the
+// next C asks nothing and runs the default editor on the exchange file.
+TEST_F(EditorNames, EscPartWayChangesNothingAndTheNextCAsksNothing) {
     s.script("ed", "printf 'Ed' > VKEDIT.TMP\n");
     s.command("E");
     s.steps("type ./ed\nkey Esc");
     s.command("C");
     s.steps("key Esc\nkey A");
     EXPECT_EQ(s.run(), 0);
-    EXPECT_STREQ(commentary_edit.editor_program, "./ed");
+    EXPECT_STREQ(commentary_edit.editor_program, "");
     EXPECT_EQ(commentary_edit.ask_editor_names, 0);
-    EXPECT_EQ(hex(s.tutorial()), hex(record("Ed", 6, 3) + key_A));
+    EXPECT_EQ(read_file(s.dir / "ran.txt"), s.dir / "bin/DTE VKEDIT.TMP\n");
+    EXPECT_EQ(hex(s.tutorial()), hex(record("Path", 8, 3) + key_A));
 }
 
-TEST_F(EditorNames, EscAtTheSecondQuestionChangesNoFile) {
+TEST_F(EditorNames, EscAtTheSecondQuestionChangesNeitherName) {
     s.command("E");
-    s.steps("key Enter\ntype abc\nkey Esc\nkey A");
+    s.steps("type ./ed\nkey Enter\ntype abc\nkey Esc\nkey A");
     EXPECT_EQ(s.run(), 0);
-    EXPECT_STREQ(commentary_edit.editor_program, "DTE");
-    EXPECT_STREQ(commentary_edit.editor_file_name, "abc");
+    EXPECT_STREQ(commentary_edit.editor_program, "");
+    EXPECT_STREQ(commentary_edit.editor_file_name, "");
     EXPECT_FALSE(file_exists(s.dir / "ran.txt"));
     EXPECT_EQ(hex(s.tutorial()), hex(key_A));
 }

@@ -118,7 +118,7 @@ TEST(ExitMenu, EscAndF10) {
 TEST(Shell, F9RunsTheShellWithoutAPathSearchAndTheWaitGoesOn) {
     Session s;
     s.script("myshell", "echo ran > shell.txt\n");
-    config.shell_program = "myshell";  // not looked for along PATH: the current folder's
+    config.shell_program = s.dir / "myshell";  // run as written, not looked for along PATH
     s.start(keys_a_to_h());
     s.steps("snap\nhold A\nhold\nkey F9\nsnap");
     s.steps(key_steps("abcdefgh"));

@@ -355,11 +355,14 @@ TEST_F(ConfigTest, ShellOf80CharactersIsRefused) {
     EXPECT_EQ(console_output(), "Error in 'vkedit.VK': shell program too long (max 79)");
 }
 
-TEST_F(ConfigTest, ShellVariableWithTooLongValueIsRefused) {
+// A value from the environment that only the shell needs does not stop the start: it is
+// kept for F9 to report.
+TEST_F(ConfigTest, ShellVariableWithTooLongValueIsLeftToTheShell) {
     ScopedEnv variable("VKEDIT_TEST_SHELL", ("/" + std::string(79, 's')).c_str());
-    EXPECT_EQ(read_config(config_with(2, "\"VKEDIT_TEST_SHELL\"")), 1);
-    EXPECT_EQ(console_output(),
-              "Error in 'vkedit.VK': shell program from VKEDIT_TEST_SHELL too long (max 79)");
+    EXPECT_FALSE(read_config(config_with(2, "\"VKEDIT_TEST_SHELL\"")));
+    EXPECT_EQ(config.shell_program, "VKEDIT_TEST_SHELL");
+    ASSERT_EQ(config.shell_faults.size(), 1u);
+    EXPECT_EQ(config.shell_faults[0], "Shell not run: VKEDIT_TEST_SHELL is too long (over 79 characters)");
 }
 
 // ---- Parameter 21: the keyboard mode ----------------------------------------------------
@@ -442,11 +445,20 @@ TEST_F(ConfigTest, PromptUpTo127CharactersIsKept) {
     EXPECT_EQ(std::strlen(config.prompt_setting), 127u);
 }
 
-TEST_F(ConfigTest, PromptLongerThan127CharactersIsRefused) {
+TEST_F(ConfigTest, PromptMadeLongerThan127CharactersByPromptIsLeftToTheShell) {
     ScopedEnv prompt("PROMPT", std::string(61, 'p').c_str());
-    EXPECT_EQ(read_config(config_with(22, "\"" + std::string(60, 't') + "%s\"")), 1);
+    EXPECT_FALSE(read_config(config_with(22, "\"" + std::string(60, 't') + "%s\"")));
+    EXPECT_EQ(config.prompt_setting, nullptr);
+    ASSERT_EQ(config.shell_faults.size(), 1u);
+    EXPECT_EQ(config.shell_faults[0], "Shell not run: PROMPT makes its prompt too long (over 127 characters)");
+}
+
+TEST_F(ConfigTest, PromptTemplateLongerThan127CharactersIsRefused) {
+    ScopedEnv prompt("PROMPT", nullptr);
+    EXPECT_EQ(read_config(config_with(22, "\"" + std::string(121, 't') + "%s\"")), 1);
     EXPECT_EQ(console_output(), "Error in 'vkedit.VK': prompt too long after expansion (max 127)");
     EXPECT_EQ(config.prompt_setting, nullptr);
+    EXPECT_TRUE(config.shell_faults.empty());
 }
 
 // ---- Parameter 23: the hotkey -----------------------------------------------------------

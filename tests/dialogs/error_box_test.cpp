@@ -19,7 +19,9 @@ namespace {
 unsigned heard(unsigned hz) { return static_cast<unsigned>(pc::pit_clock_hz / (1193181u / hz)); }
 
 std::string inner_row(const std::string& text) {
-    return "║ " + text + std::string(77 - text.size(), ' ') + "║";
+    std::size_t columns = 0;  // characters, not UTF-8 bytes
+    for (char c : text) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return "║ " + text + std::string(77 - columns, ' ') + "║";
 }
 
 class ErrorBoxTest : public ::testing::Test {
@@ -84,6 +86,27 @@ TEST_F(ErrorBoxTest, MessageIsCutTo79CharactersAnd77AreShown) {
     show_error_box("Could not open new tutorial file '%s'", name.c_str());
     std::string message = "Could not open new tutorial file '" + name;
     EXPECT_EQ(watch.last().row(4), inner_row(message.substr(0, 77)));
+    expect_no_trace();
+}
+
+// A message that names a file keeps the end of the name: the path gives way in its middle,
+// and a name in UTF-8 is shown in code page 437.
+TEST_F(ErrorBoxTest, ANamedFileKeepsItsEndAndIsShownInCodePage437) {
+    struct Case {
+        std::string name;
+        std::string shown;
+    };
+    std::string folder = "/home/author/" + std::string(150, 'f') + "/";
+    for (const Case& c : {
+             Case{"/work/lesson.tut", "/work/lesson.tut"},
+             Case{folder + "chapter10.tut", "/home/author/ffffffff...fffffff/chapter10.tut"},
+             Case{folder + "\u00f6vning.tut", "/home/author/ffffffff...ffffffffff/\u00f6vning.tut"},
+             Case{folder + std::string(60, 'n'), "..." + std::string(42, 'n')},
+         }) {
+        t.key("Esc");
+        show_name_error_box("Could not find tutorial file '%s'", c.name);
+        EXPECT_EQ(watch.last().row(4), inner_row("Could not find tutorial file '" + c.shown + "'")) << c.name;
+    }
     expect_no_trace();
 }
 

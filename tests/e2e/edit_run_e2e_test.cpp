@@ -121,8 +121,8 @@ TEST(EditRun, TheEndOfARunShowsTheScrolledScreen) {
     EXPECT_EQ(snap_row(shots[1], 25), "");
 }
 
-// A work file that cannot take all its bytes (a file-size limit stands in for a full
-// disk): the close fails, so nothing is renamed, though the run itself ends normally.
+// A work file that cannot take all its bytes (a file-size limit): the close fails, the
+// author is told, nothing is renamed, and the run ends with exit code 1.
 TEST(EditRun, AFailedWorkFileWriteRenamesNothing) {
     ScriptedRun r;
     std::string text = "text 1,1 \"big\"\n";
@@ -133,8 +133,9 @@ TEST(EditRun, AFailedWorkFileWriteRenamesNothing) {
     ASSERT_GT(old.size(), 250000u);
     RunOptions limited;
     limited.file_size_limit = 100000;
-    RunResult res = r.run("key n\n", "lesson", limited);
-    EXPECT_EQ(res.exit_code, 0) << res.err;
+    RunResult res = r.run("key n\nsnap\nkey Esc\n", "lesson", limited);
+    EXPECT_EQ(res.exit_code, 1) << res.err;
+    EXPECT_NE(res.out.find("Could not close tutorial file!"), std::string::npos) << res.out;
     EXPECT_EQ(read_file(r.dir / "lesson.tut"), old);
     EXPECT_FALSE(file_exists(r.dir / "lesson.bak"));
     EXPECT_TRUE(file_exists(r.dir / "lesson.$$$"));
@@ -245,6 +246,20 @@ INSTANTIATE_TEST_SUITE_P(
                       // The screen has a glyph for \u00f6 but none for \u0436.
                       MissingCase{"utf8", "", "\u00f6vning-\u0436", "/\u00f6vning-?.tut"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An empty answer at the name prompt is the name ".tut": the error box says it is not
+// found, and the prompt asks again.
+TEST(EditRun, AnEmptyNameAtThePromptIsReportedThenAskedAgain) {
+    ScriptedRun r;
+    RunOptions options;
+    options.cwd = r.dir.path();
+    RunResult res = r.run("key Enter\nsnap\nkey Esc\nsnap\nkey Esc\n", "", options);
+    EXPECT_EQ(res.exit_code, 1) << res.out;
+    auto shown = snaps(res.out);
+    ASSERT_EQ(shown.size(), 3u) << res.out;
+    EXPECT_NE(snap_row(shown[0], 4).find("Could not find tutorial file '.tut'"), std::string::npos) << shown[0];
+    EXPECT_NE(shown[1].find("Name of tutorial file to update:"), std::string::npos) << shown[1];
+}
 
 TEST(EditRun, ShippedSampleStepsThroughToTheEnd) {
     ScriptedRun r;

@@ -183,5 +183,57 @@ TEST_F(EditingSession, ShellGetsThePromptAndTheRunGoesOn) {
     EXPECT_EQ(read_file(dir / "shell.txt"), "PROMPT=[vkedit] $P$G\n");
 }
 
+// Esc at either of E's questions changes nothing: the next C runs the editor and hands it
+// the file that were given before.
+TEST_F(EditingSession, EThenEscKeepsTheEditorAndTheFile) {
+    build_tutorial("key a\nkey b\n", dir / "lesson.tut");
+    for (const char* editor : {"ed1", "ed2"}) {
+        write_file(dir / (std::string("bin/") + editor), std::string("#!/bin/sh\necho \"") + editor +
+                                             " $*\" >> calls.txt\nprintf 'Note\\r\\n' > VKEDIT.TMP\n");
+        ::chmod((dir / (std::string("bin/") + editor)).c_str(), 0755);
+    }
+    std::string name_ed1 = "type ed1\nkey Enter\ntype f1.txt\nkey Enter\n";
+    RunResult r = edit("key n\n" + command("C") + name_ed1 + "key Esc\n" +  // the first box, fixed
+                       command("E") + "key Esc\n" + command("C") + "key Esc\n" +
+                       command("E") + "type ed2\nkey Enter\nkey Esc\n" + command("C") + "key Esc\n" +
+                       command("Alt-X") + "key 2\nkey y\n");
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_EQ(read_file(dir / "calls.txt"), "ed1 f1.txt\ned1 f1.txt\ned1 f1.txt\n");
+}
+
+struct ShellFaultCase {
+    const char* name;
+    const char* variable;
+    std::string value;
+    const char* message;
+};
+
+class ShellFaults : public EditingSession, public ::testing::WithParamInterface<ShellFaultCase> {};
+
+// A value from the environment that only F9 needs and that does not fit does not stop
+// the editor: F9 names it in the error box, runs no shell and goes back to the wait.
+TEST_P(ShellFaults, AreReportedByF9AndTheRunGoesOn) {
+    const ShellFaultCase& c = GetParam();
+    build_tutorial(sample, dir / "lesson.tut");
+    write_file(dir / "bin/myshell", "#!/bin/sh\necho ran > shell.txt\n");
+    ::chmod((dir / "bin/myshell").c_str(), 0755);
+    options.env["SHELL"] = dir / "bin/myshell";
+    options.env[c.variable] = c.value;
+    RunResult r = edit("key n\n" + command("F9") + "snap\nkey Esc\nkey a\n" + command("Alt-X") + "key 2\nkey y\n");
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    std::size_t box = r.out.find("=== snap\n");
+    ASSERT_NE(box, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(std::string("Shell not run: ") + c.message, box), std::string::npos) << r.out;
+    EXPECT_FALSE(file_exists(dir / "shell.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ShellFaults,
+    ::testing::Values(ShellFaultCase{"huge_prompt", "PROMPT", std::string(120, 'p'),
+                                     "PROMPT makes its prompt too long"},
+                      ShellFaultCase{"huge_shell_variable", "SHELL", "/" + std::string(100, 's'),
+                                     "SHELL is too long (over 79 characters)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace vk::test

@@ -253,6 +253,25 @@ TEST_F(ConfigErrors, LongFoldersOfTheProgramAndTheTutorialWork) {
     EXPECT_EQ(read_file(tutorials + "/lesson.tut"), tutorial_bytes);
 }
 
+// A copy under a longer name reads the configuration and help screen of its own whole
+// name, in a long folder too.
+TEST_F(ConfigErrors, ACopyNamedTutorialEditorReadsItsOwnFiles) {
+    std::string dir = long_folder_in(folder.path());
+    fs::create_directories(dir);
+    fs::rename(program, dir + "/tutorial-editor");
+    program = dir + "/tutorial-editor";
+    write_file(dir + "/tutorial-editor.VK", config_with(23, "\"A\""));
+    std::string help(2000, ' ');
+    help.replace(0, 23, "Help of tutorial-editor");
+    write_file(dir + "/tutorial-editor.HLP", help);
+    write_file(dir + "/lesson.tut", tutorial_bytes);
+    write_file(script_folder / "script", "key n\nhold A\nsnap\nhold\nkey Esc\nkey a\n");
+    RunResult r = run({"lesson"});
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_NE(r.out.find("Type <Alt> for local commands"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Help of tutorial-editor"), std::string::npos) << r.out;
+}
+
 // The configuration that ships with the program reads without a fault: the start-up goes
 // on to ask for a tutorial, which Esc declines.
 TEST_F(ConfigErrors, ShippedConfigurationWorksOutOfTheBox) {

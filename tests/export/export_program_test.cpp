@@ -36,7 +36,6 @@ TEST_F(ExportProgram, WritesEachFormatBesideTheTutorialOrToStandardOutput) {
         {{}, "hello.cast", "{\"version\": 2,"},
         {{"--format", "cast"}, "hello.cast", "{\"version\": 2,"},
         {{"--format", "cast3"}, "hello.cast", "{\"version\": 3,"},
-        {{"--format=cast3"}, "hello.cast", "{\"version\": 3,"},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(dir / "hello.cast");
@@ -107,8 +106,8 @@ TEST_F(ExportProgram, RefusesWhatItCannotDo) {
     const Case cases[] = {
         {{}, 2, "no tutorial named"},
         {{"--format", "gif", dir / "hello.tut"}, 2, "unknown format 'gif'"},
-        {{"--format"}, 2, "--format needs a value"},
-        {{"--loud", dir / "hello.tut"}, 2, "unknown option '--loud'"},
+        {{"--format"}, 1, "option '--format' needs a value"},   // the tool chain's own reader
+        {{"--loud", dir / "hello.tut"}, 1, "unknown option '--loud'"},
         {{dir / "hello.tut", dir / "locked.tut"}, 2, "one tutorial at a time"},
         {{dir / "missing.tut"}, 1, "cannot read"},
         {{"-o", dir / "no/such/folder/x.cast", dir / "hello.tut"}, 1, "cannot write"},

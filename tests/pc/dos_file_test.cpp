@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -188,11 +189,72 @@ TEST_F(DosFiles, OpeningForWritingCutsAnExistingFile) {
     EXPECT_EQ(read_file(dir / "w"), "n");
 }
 
-TEST_F(DosFiles, AFailedWriteMakesTheCloseFail) {
-    auto f = open_write("/dev/full");
+// Positions are signed 32 bits: a write that would carry the file past them fails like a
+// full disk and is seen at the close; nothing wraps round to the start. (A sparse file:
+// no disk space is used.)
+TEST_F(DosFiles, AWritePast2GiBFailsAndMakesTheCloseFail) {
+    struct Case {
+        std::int32_t start;
+        int bytes;
+        bool fits;
+    };
+    const Case cases[] = {
+        {DosFile::largest_position - 100, 100, true},  // the file ends where positions end
+        {DosFile::largest_position - 100, 101, false},
+        {DosFile::largest_position, 1, false},
+    };
+    for (const Case& c : cases) {
+        auto f = open_write(dir / "big");
+        ASSERT_TRUE(f);
+        ASSERT_TRUE(f->seek(c.start));
+        for (int i = 0; i < c.bytes; ++i) f->put('x');
+        EXPECT_EQ(f->close(), c.fits) << c.start << " + " << c.bytes;
+        // Either whole, or nothing written at all: no byte wrapped round to the start.
+        struct stat st;
+        ASSERT_EQ(::stat((dir / "big").c_str(), &st), 0);
+        EXPECT_EQ(st.st_size, c.fits ? c.start + c.bytes : 0);
+    }
+}
+
+// Only regular files are read (after following links): a FIFO would block the open or the
+// read, a device would never end.
+TEST_F(DosFiles, OnlyRegularFilesAreRead) {
+    write_file(dir / "file", "F");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (dir / "zero").c_str()), 0);
+    ASSERT_EQ(::symlink((dir / "file").c_str(), (dir / "link").c_str()), 0);
+    EXPECT_FALSE(open_read(dir / "fifo"));
+    EXPECT_FALSE(open_read(dir / "zero"));
+    EXPECT_FALSE(open_read("/dev/null"));
+    auto f = open_read(dir / "link");
     ASSERT_TRUE(f);
-    for (int i = 0; i < 100; ++i) f->put('x');
-    EXPECT_FALSE(f->close());
+    EXPECT_EQ(read_all(*f), "F");
+}
+
+// A written file is made afresh at its name: a link planted there is replaced, never
+// followed, and its target keeps what it had; a FIFO or a device there is left alone and
+// the open fails.
+TEST_F(DosFiles, AWrittenFileIsNeverWrittenThroughALink) {
+    write_file(dir / "target", "precious");
+    ASSERT_EQ(::symlink((dir / "target").c_str(), (dir / "out").c_str()), 0);
+    ASSERT_EQ(::link((dir / "target").c_str(), (dir / "hard").c_str()), 0);
+    for (const char* name : {"out", "hard"}) {
+        auto f = open_write(dir / name);
+        ASSERT_TRUE(f) << name;
+        f->put('n');
+        EXPECT_TRUE(f->close());
+        struct stat st;
+        ASSERT_EQ(::lstat((dir / name).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
+        EXPECT_EQ(read_file(dir / name), "n");
+    }
+    EXPECT_EQ(read_file(dir / "target"), "precious");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+    EXPECT_FALSE(open_write(dir / "fifo"));
+    EXPECT_FALSE(open_write("/dev/null"));
+    struct stat st;
+    ASSERT_EQ(::stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
 TEST_F(DosFiles, MissingFilesAndFoldersDoNotOpen) {

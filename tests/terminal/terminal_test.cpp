@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <thread>
 
+#include "support/config_text.h"
 #include "support/files.h"
 #include "script_snaps.h"
 #include "tmux_pane.h"
@@ -80,13 +82,7 @@ class Terminal : public ::testing::Test {
         EXPECT_EQ(stty(), stty_before) << "the terminal's settings are back";
     }
 
-    int editor_pid() const {
-        std::ifstream children("/proc/" + std::to_string(pane->shell_pid()) + "/task/" +
-                               std::to_string(pane->shell_pid()) + "/children");
-        int pid = 0;
-        children >> pid;
-        return pid;
-    }
+    int editor_pid() const { return pane->program_pid(); }
 
     TempDir dir;
     std::string tutorial;
@@ -213,6 +209,26 @@ TEST_F(Terminal, AStartUpErrorLeavesItsMessageAndNothingElse) {
     screen = pane->capture();
     EXPECT_EQ(screen.substr(screen.rfind('\n', screen.size() - 2) + 1), "$\n") << screen;
     EXPECT_EQ(stty(), stty_before);
+}
+
+// A message longer than the line, from a copy of the program in a long folder: the
+// console wraps it, and the lines left on the normal screen hold all of it.
+TEST_F(Terminal, AStartUpErrorLeavesItsWholeMessage) {
+    std::string folder = dir / (std::string(60, 'p') + "/" + std::string(60, 'q') + "/" + std::string(60, 'r'));
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(bin_path("vkedit"), folder + "/vkedit");
+    write_file(folder + "/vkedit.VK", config_with(21, std::string(70, 'Y')));
+    pane->type(folder + "/vkedit lesson; echo \"exit\" \"$?\"");
+    pane->keys("Enter");
+    ASSERT_TRUE(pane->wait_for_text("\nexit 1\n$")) << pane->capture();
+    std::string screen = pane->capture();
+    std::string joined;
+    for (char c : screen) {
+        if (c != '\n') joined += c;
+    }
+    EXPECT_NE(joined.find("/vkedit.VK': missing \" near '" + std::string(50, 'Y') + "'exit 1"), std::string::npos)
+        << screen;
+    EXPECT_NE(joined.find("Error in '" + dir.path().substr(0, 10)), std::string::npos) << screen;
 }
 
 TEST_F(Terminal, ASmallPaneShowsANoticeUntilItGrows) {

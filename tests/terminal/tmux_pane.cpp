@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -105,6 +106,14 @@ std::string TmuxPane::cursor() const {
 
 int TmuxPane::shell_pid() const {
     return std::atoi(tmux({"display-message", "-p", "#{pane_pid}"}).c_str());
+}
+
+int TmuxPane::program_pid() const {
+    int shell = shell_pid();
+    std::ifstream children("/proc/" + std::to_string(shell) + "/task/" + std::to_string(shell) + "/children");
+    int pid = 0;
+    children >> pid;
+    return pid;
 }
 
 bool TmuxPane::wait_for(const std::function<bool(const std::string&)>& pred,

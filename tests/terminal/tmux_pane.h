@@ -30,6 +30,7 @@ class TmuxPane {
     std::string capture_with_colours() const;
     std::string cursor() const;  // "COLUMN,ROW", 1-based
     int shell_pid() const;
+    int program_pid() const;  // the program the shell runs (its first child), 0 when none
     // Polls the pane until `pred` holds; false after the timeout.
     bool wait_for(const std::function<bool(const std::string&)>& pred,
                   std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;

@@ -29,10 +29,11 @@ class VktutProgram : public testing::Test {
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    // Runs vktut with the arguments (quoted for the shell), standard error to err.txt.
+    // Runs vktut in the folder with the arguments (quoted for the shell), standard error
+    // to err.txt.
     ProgramRun run(const std::string& args) {
-        const std::string command = std::string("'") + VKEDIT_BIN_DIR "/vktut' " + args + " 2>'" +
-                                    (dir_ / "err.txt").string() + "'";
+        const std::string command = "cd '" + dir_.string() + "' && '" VKEDIT_BIN_DIR "/vktut' " + args +
+                                    " 2>'" + (dir_ / "err.txt").string() + "'";
         ProgramRun result;
         FILE* pipe = ::popen(command.c_str(), "r");
         char buffer[4096];
@@ -106,6 +107,24 @@ TEST_F(VktutProgram, UsageAndHelp) {
                              "filler", "password", "marker", "commentary", "hex BYTES"}) {
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     }
+}
+
+// The options every program of the tool chain takes.
+TEST_F(VktutProgram, CommonOptions) {
+    const ProgramRun version = run("--version");
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_TRUE(version.out.starts_with("vktut 5.00, built ")) << version.out;
+    EXPECT_EQ(run("-h").out, run("--help").out);
+
+    const ProgramRun unknown = run("dump -x " + path("a.tut"));
+    EXPECT_EQ(unknown.exit_code, 1);
+    EXPECT_EQ(unknown.out, "");
+    EXPECT_TRUE(err().starts_with("vktut: unknown option '-x'\nusage: vktut dump FILE\n")) << err();
+
+    // After "--" a file name may begin with a dash; -o may stand before the operands.
+    write("-lesson.txt", "key a\n");
+    ASSERT_EQ(run("build -o " + path("out.tut") + " -- -lesson.txt").exit_code, 0) << err();
+    EXPECT_EQ(read("out.tut"), std::string("\x0F\x1E\x61"));
 }
 
 TEST_F(VktutProgram, ShippedSampleDumpsAndBuildsBackIdentically) {

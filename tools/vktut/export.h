@@ -54,8 +54,10 @@ struct ExportResult {
 
 ExportResult export_tutorial(const ExportRequest& request);
 
-// The command `vktut export ARGS...`; `program` is vktut's own path (the page's parts lie
-// beside it). Returns the exit code.
-int export_command(const std::vector<std::string>& args, const std::filesystem::path& program);
+// The command `vktut export [--format F] [-o OUT] [--password P] TUTORIAL`, its options
+// as given (null when not); `program` is vktut's own path (the page's parts and the
+// player's configuration lie beside it). Returns the exit code.
+int export_command(const std::vector<std::string>& tutorials, const std::string* format, const std::string* out,
+                   const std::string* password, const std::filesystem::path& program);
 
 }  // namespace vk::vktut

@@ -57,52 +57,31 @@ bool timestamp_from_environment(std::optional<std::int64_t>& timestamp) {
 
 }  // namespace
 
-int export_command(const std::vector<std::string>& args, const fs::path& program) {
+int export_command(const std::vector<std::string>& tutorials, const std::string* format_name,
+                   const std::string* out, const std::string* password, const fs::path& program) {
     ExportRequest request;
     const Format* format = &formats[0];
-    std::optional<std::string> out;
-    std::optional<fs::path> tutorial;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](const char* option) -> std::optional<std::string> {
-            if (a == option) {
-                if (i + 1 >= args.size()) return std::nullopt;
-                return args[++i];
-            }
-            return a.substr(std::string(option).size() + 1);  // --option=VALUE
-        };
-        auto is = [&](const char* option) { return a == option || a.starts_with(std::string(option) + "="); };
-        if (is("--format")) {
-            auto name = value("--format");
-            if (!name) return usage("--format needs a value");
-            format = find_format(*name);
-            if (!format) return usage("unknown format '" + *name + "' (cast, cast3 or html)");
-        } else if (a == "-o" || is("--output")) {
-            out = a == "-o" ? value("-o") : value("--output");
-            if (!out || out->empty()) return usage(a + " needs a file name");
-        } else if (is("--password")) {
-            request.password = value("--password");
-            if (!request.password) return usage("--password needs a value");
-            if (*request.password == "-") {
-                // From standard input, so that it need not stand on a command line.
-                std::string line;
-                std::getline(std::cin, line);
-                if (!line.empty() && line.back() == '\r') line.pop_back();
-                request.password = line;
-            }
-        } else if (a.starts_with("-") && a != "-") {
-            return usage("unknown option '" + a + "'");
-        } else if (tutorial) {
-            return usage("one tutorial at a time");
-        } else {
-            tutorial = a;
-        }
+    if (format_name) {
+        format = find_format(*format_name);
+        if (!format) return usage("unknown format '" + *format_name + "' (cast, cast3 or html)");
     }
-    if (!tutorial) return usage("no tutorial named");
+    if (out && out->empty()) return usage("-o needs a file name");
+    if (tutorials.size() > 1) return usage("one tutorial at a time");
+    if (tutorials.empty()) return usage("no tutorial named");
+    const fs::path tutorial = tutorials[0];
+    if (password && *password == "-") {
+        // From standard input, so that it need not stand on a command line.
+        std::string line;
+        std::getline(std::cin, line);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        request.password = line;
+    } else if (password) {
+        request.password = *password;
+    }
     if (!timestamp_from_environment(request.timestamp)) {
         return usage("SOURCE_DATE_EPOCH is not a number of seconds");
     }
-    request.tutorial = *tutorial;
+    request.tutorial = tutorial;
     request.format = format->format;
     request.web_dir = web_files_beside(program);
     request.configuration = player_configuration_beside(program);
@@ -116,7 +95,7 @@ int export_command(const std::vector<std::string>& args, const fs::path& program
         std::cout << result.output;
         return std::cout.flush() ? exit_ok : exit_failed;
     }
-    const fs::path target = out ? fs::path(*out) : fs::path(*tutorial).replace_extension(format->extension);
+    const fs::path target = out ? fs::path(*out) : fs::path(tutorial).replace_extension(format->extension);
     if (!write_atomically(target, result.output)) {
         std::cerr << "vktut: cannot write " << target.string() << "\n";
         return exit_failed;

@@ -5,12 +5,15 @@
 #include <iostream>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "cast_import.h"
 #include "export.h"
-#include "pc/dos_process.h"
 #include "file_write.h"
+#include "pc/dos_process.h"
+#include "run/command_line.h"
 #include "text_form.h"
 
 namespace fs = std::filesystem;
@@ -27,10 +30,15 @@ std::optional<std::string> read_file(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+constexpr const char* usage_lines =
+    "usage: vktut dump FILE\n"
+    "       vktut build TEXT [-o FILE]\n"
+    "       vktut import [-o TUTORIAL] [--idle-limit SECONDS] [--force] RECORDING.cast\n"
+    "       vktut export [--format cast|cast3|html] [-o OUT] [--password TEXT] TUTORIAL\n"
+    "       vktut --help | --version\n";
+
 int usage() {
-    std::cerr << "usage: vktut dump FILE | vktut build TEXT [-o FILE]\n"
-                 "     | vktut export [--format cast|cast3|html] [-o OUT] [--password TEXT] TUTORIAL\n"
-                 "     | vktut --help\n";
+    std::cerr << usage_lines;
     return exit_usage;
 }
 
@@ -72,16 +80,32 @@ int build(const fs::path& source, std::optional<fs::path> target) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        std::cout << vk::vktut::help_text;
-        return exit_ok;
+    const vk::ProgramText text{"vktut", usage_lines, vk::vktut::help_text};
+    const vk::OptionSpec options[] = {{"-o", true},       {"--idle-limit", true}, {"--force", false},
+                                      {"--format", true}, {"--password", true}};
+    const vk::CommandLine line =
+        vk::read_command_line(std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0), text, options);
+    if (line.exit_code) return *line.exit_code;
+    const std::vector<std::string>& args = line.operands;
+    const std::optional<std::string> target = line.value("-o");
+    if (args.size() == 2 && args[0] == "import") {
+        const auto idle = line.value("--idle-limit");
+        return vk::vktut::import_command(args[1], target ? &*target : nullptr, idle ? &*idle : nullptr,
+                                         line.value("--force").has_value());
     }
     if (!args.empty() && args[0] == "export") {
-        return vk::vktut::export_command({args.begin() + 1, args.end()}, vk::pc::own_program_path(argv[0]));
+        const auto format = line.value("--format");
+        const auto password = line.value("--password");
+        return vk::vktut::export_command({args.begin() + 1, args.end()}, format ? &*format : nullptr,
+                                         target ? &*target : nullptr, password ? &*password : nullptr,
+                                         vk::pc::own_program_path(argv[0]));
     }
-    if (args.size() == 2 && args[0] == "dump") return dump(args[1]);
-    if (args.size() == 2 && args[0] == "build") return build(args[1], std::nullopt);
-    if (args.size() == 4 && args[0] == "build" && args[2] == "-o") return build(args[1], args[3]);
+    if (line.value("--idle-limit") || line.value("--force") || line.value("--format") || line.value("--password")) {
+        return usage();
+    }
+    if (args.size() == 2 && args[0] == "dump" && !target) return dump(args[1]);
+    if (args.size() == 2 && args[0] == "build") {
+        return build(args[1], target ? std::optional<fs::path>(*target) : std::nullopt);
+    }
     return usage();
 }

@@ -44,6 +44,7 @@ class TerminalHost : public Host {
     void key_wait(pc::Pc& pc) override;
     void idle(pc::Pc& pc) override;
     void bios_data_read(pc::Pc& pc, std::uint16_t offset) override;
+    void file_read(pc::Pc&) override { check_signals(); }
     void speaker_changed(pc::Pc& pc, unsigned hz) override;
     void child_starting(pc::Pc& pc) override;
     void child_ended(pc::Pc& pc) override;

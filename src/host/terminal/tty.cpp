@@ -128,18 +128,30 @@ void on_resize(int) {
     redraw_request = 1;
 }
 
-// A stop from outside (kill -TSTP): put the terminal back while stopped, take it again after.
+// A stop (kill -TSTP, or Ctrl-Z in a child program, which shares our process group): the
+// terminal goes back as it was, the program stops, and once continued it takes the
+// terminal again and draws all. The signal is unblocked for the stop itself: raised while
+// its handler holds it blocked, it would only come back to this handler again and again.
+// While a child program runs, the terminal is the child's: it is left alone both ways.
 void on_stop(int) {
+    int saved_errno = errno;
     int was_taken = saved.taken;
     int was_kitty = saved.kitty;
     int had_modes = saved.modes_set;
     restore_terminal();
     std::signal(SIGTSTP, SIG_DFL);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigset_t before;
+    sigprocmask(SIG_UNBLOCK, &stop, &before);
     std::raise(SIGTSTP);
     // Continued.
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     struct sigaction sa {};
     sa.sa_handler = on_stop;
     sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
     sigaction(SIGTSTP, &sa, nullptr);
     if (was_taken) {
         termios t = raw_modes();
@@ -151,7 +163,8 @@ void on_stop(int) {
         saved.kitty = was_kitty;
         saved.taken = 1;
     }
-    redraw_request = 1;
+    if (!child_running) redraw_request = 1;
+    errno = saved_errno;
 }
 
 void install_handlers() {
@@ -217,7 +230,7 @@ Tty::~Tty() {
     ::close(fd_);
 }
 
-void Tty::take() {
+void Tty::take(bool kitty_keys) {
     termios t = raw_modes();
     ::tcsetattr(fd_, TCSADRAIN, &t);
     saved.taken = 1;
@@ -225,6 +238,8 @@ void Tty::take() {
     if (!linux_console_) {
         raw_write(enter_modes);
         saved.modes_set = 1;
+    }
+    if (!linux_console_ && kitty_keys) {
         raw_write(push_kitty);
         saved.kitty = 1;
     }

@@ -21,9 +21,10 @@ class Tty {
     int fd() const { return fd_; }
     bool linux_console() const { return linux_console_; }
 
-    // Raw mode, the alternate screen, and (outside the Linux console) kitty's keyboard flags
-    // pushed and queried; the answers come back as input.
-    void take();
+    // Raw mode, the alternate screen, and (outside the Linux console) the key modes and,
+    // unless `kitty_keys` is off, kitty's keyboard flags pushed and queried; the answers
+    // come back as input.
+    void take(bool kitty_keys = true);
     // Back as it was: flags popped, attributes reset, cursor shown, alternate screen left,
     // the saved terminal modes. Safe to call more than once.
     void give_back();

@@ -1,0 +1,157 @@
+// vkrec on real programs: tmux runs vkrec in an 80 x 25 pane, the test types keys with
+// real pauses between them, and the tutorial is replayed by the editor's script host with
+// a stop at every key. At each stop the replayed screen must be what vkrec showed (its
+// emulation's screen) when the key was pressed, and the end what the program showed last.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "support/files.h"
+#include "tmux_pane.h"
+#include "tutorial_stops.h"
+
+namespace vk::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class Recorder : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (find_program("tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+        pane = std::make_unique<TmuxPane>(dir.path(), 80, 25);
+    }
+
+    void start(const std::string& command) {
+        pane->type(bin_path("vkrec") + " -o rec.tut -- " + command + "; echo \"vkrec\" \"exit $?\"");
+        pane->keys("Enter");
+    }
+
+    Stop settled() { return settled_screen(*pane); }
+
+    // Waits for `text`, then notes the screen and presses the key (tmux key name).
+    void press(const std::string& wait_for, const std::string& key) {
+        ASSERT_TRUE(pane->wait_for_text(wait_for)) << pane->capture();
+        shown.push_back(settled());
+        pane->keys(key);
+    }
+
+    // The program's last screen, then vkrec's end.
+    void finish(const std::string& last_text) {
+        ASSERT_TRUE(pane->wait_for_text(last_text)) << pane->capture();
+        last = settled();
+        ASSERT_TRUE(pane->wait_for_text("vkrec exit 0")) << pane->capture();
+    }
+
+    TempDir dir;
+    std::unique_ptr<TmuxPane> pane;
+    std::vector<Stop> shown;
+    Stop last;
+};
+
+TEST_F(Recorder, AColourScriptThatReadsALine) {
+    write_file(dir / "ask.sh",
+               "printf '\\033[31mred\\033[0m \\033[1;32mbold green\\033[0m \\033[33;44mon blue\\033[0m\\n'\n"
+               "printf '\\342\\224\\214\\342\\224\\200\\342\\224\\220 caf\\303\\251 \\303\\261 \\342\\225\\255\\n'\n"
+               "printf 'name? '\n"
+               "read -r line\n"
+               "echo \"got $line\"\n"
+               "sleep 1\n");
+    start("sh ask.sh");
+    press("name?", "h");
+    press("name? h", "i");
+    press("name? hi", "Enter");
+    finish("got hi");
+    expect_stops(dir / "rec.tut", shown, last);
+
+    // Colours as VGA attributes, box drawing and accents as code page 437 glyphs.
+    auto screen = replayed_end(dir / "rec.tut").screen;
+    auto at = [&](int column, int row, int attribute) {
+        return screen[static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2 + attribute)];
+    };
+    EXPECT_EQ(at(1, 1, 0), 'r');
+    EXPECT_EQ(at(1, 1, 1), 0x04) << "red";
+    EXPECT_EQ(at(5, 1, 1), 0x0A) << "bold green is bright green";
+    EXPECT_EQ(at(16, 1, 1), 0x16) << "yellow on blue is brown on blue";
+    EXPECT_EQ(at(4, 1, 1), 0x07) << "after a reset";
+    const int glyphs[] = {0xDA, 0xC4, 0xBF, ' ', 'c', 'a', 'f', 0x82, ' ', 0xA4, ' ', 0xDA};
+    for (int i = 0; i < static_cast<int>(std::size(glyphs)); ++i) {
+        EXPECT_EQ(at(1 + i, 2, 0), glyphs[i]) << "column " << 1 + i;
+    }
+}
+
+TEST_F(Recorder, LessPagingThroughAKnownFile) {
+    if (find_program("less").empty()) GTEST_SKIP() << "less is not installed";
+    std::string lines;
+    for (int i = 1; i <= 100; ++i) lines += "Line " + std::to_string(i) + " \u2502 na\u00EFve caf\u00E9 \u2550\u2550\n";
+    write_file(dir / "known.txt", lines);
+    start("sh -c 'less known.txt; echo less \"done\"; sleep 1'");
+    press("Line 24 ", "Space");
+    press("Line 48 ", "Space");
+    press("Line 72 ", "q");
+    finish("less done");
+    expect_stops(dir / "rec.tut", shown, last);
+    // The pages as code page 437: │ ï é ═.
+    EXPECT_NE(shown[1].screen.find("Line 25 \u2502 na\u00EFve caf\u00E9 \u2550\u2550"), std::string::npos)
+        << shown[1].screen;
+}
+
+TEST_F(Recorder, AFullScreenProgramThatScrolls) {
+    // A header and a footer, and a region between them that scrolls five lines a key.
+    write_file(dir / "scroll.sh",
+               "printf '\\033[?1049h\\033[H\\033[2J\\033[7m header \\033[0m\\033[25;1H\\033[7m footer \\033[0m'\n"
+               "printf '\\033[2;24r\\033[24;1H'\n"
+               "n=0\n"
+               "while read -rsn1 k && [ \"$k\" != q ]; do\n"
+               "  for i in 1 2 3 4 5; do n=$((n+1)); printf '\\nline %s \\342\\225\\220 \\303\\274' $n; done\n"
+               "done\n"
+               "printf '\\033[r\\033[?1049l'; echo scroller done; sleep 1\n");
+    start("bash scroll.sh");
+    press("footer", "j");
+    press("line 5 ", "j");
+    press("line 10 ", "j");
+    press("line 15 ", "q");
+    finish("scroller done");
+    expect_stops(dir / "rec.tut", shown, last);
+    auto ops = opcodes(read_file(dir / "rec.tut"));
+    EXPECT_NE(std::find(ops.begin(), ops.end(), 0x06), ops.end()) << "the scrolls as block moves";
+}
+
+TEST_F(Recorder, AnInterruptedRecordingLeavesNoTutorial) {
+    start("sleep 30");
+    ASSERT_TRUE(pane->wait_for([&](const std::string&) {
+        return read_file("/proc/" + std::to_string(pane->shell_pid()) + "/task/" +
+                         std::to_string(pane->shell_pid()) + "/children") != "";
+    }));
+    std::ifstream children("/proc/" + std::to_string(pane->shell_pid()) + "/task/" +
+                           std::to_string(pane->shell_pid()) + "/children");
+    int pid = 0;
+    children >> pid;
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(300ms);
+    ::kill(pid, SIGINT);
+    EXPECT_TRUE(pane->wait_for_text("vkrec exit 1")) << pane->capture();
+    EXPECT_NE(pane->capture().find("no tutorial written"), std::string::npos) << pane->capture();
+    EXPECT_FALSE(file_exists(dir / "rec.tut"));
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+        EXPECT_EQ(e.path().filename().string().find(".rec.tut"), std::string::npos) << e.path();
+    }
+}
+
+TEST(RecorderCommandLine, AnExistingTutorialIsNotOverwritten) {
+    TempDir dir;
+    write_file(dir / "rec.tut", "keep");
+    RunResult r = run_program({bin_path("vkrec"), "-o", dir / "rec.tut", "true"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "vkrec: " + dir / "rec.tut" + " exists (--force overwrites it)\n");
+    EXPECT_EQ(read_file(dir / "rec.tut"), "keep");
+}
+
+}  // namespace
+}  // namespace vk::test

@@ -1,0 +1,149 @@
+#include "cast_import.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+#include "cast_reader.h"
+#include "record/emulation.h"
+#include "record/record_writer.h"
+#include "record/tutorial_file.h"
+#include "record/typed_keys.h"
+
+namespace vk::vktut {
+
+namespace {
+
+std::string too_large(int columns, int rows) {
+    return "the recording's terminal is " + std::to_string(columns) + " x " +
+           std::to_string(rows) + "; a tutorial's screen is 80 x 25 at most (record it in a " +
+           "terminal of that size)";
+}
+
+bool fits(int columns, int rows) {
+    return columns <= record::columns && rows <= record::rows;
+}
+
+// "COLSxROWS" of a resize event.
+bool parse_size(const std::string& s, int& columns, int& rows) {
+    auto x = s.find('x');
+    if (x == std::string::npos) return false;
+    auto [a, ea] = std::from_chars(s.data(), s.data() + x, columns);
+    auto [b, eb] = std::from_chars(s.data() + x + 1, s.data() + s.size(), rows);
+    return ea == std::errc() && eb == std::errc() && a == s.data() + x &&
+           b == s.data() + s.size() && columns > 0 && rows > 0;
+}
+
+}  // namespace
+
+ImportResult import_cast(std::string_view cast_text, double idle_limit_seconds) {
+    ImportResult result;
+    CastResult read = read_cast(cast_text);
+    if (!read.error.empty()) {
+        result.error = read.error;
+        return result;
+    }
+    const Cast& cast = read.cast;
+    if (!fits(cast.columns, cast.rows)) {
+        result.error = too_large(cast.columns, cast.rows);
+        return result;
+    }
+    const int idle_ticks = record::ticks_for_seconds(idle_limit_seconds);
+    record::Emulation emulation(cast.rows, cast.columns, nullptr);
+    record::RecordWriter writer(idle_ticks);
+    record::TypedKeys keys;
+    long ticks_done = 0;
+    // Every tick that has ended by `time`; a pause longer than the idle limit is cut, so a
+    // long one costs no more work than the limit.
+    auto ticks_until = [&](double time) {
+        long due = static_cast<long>(time / record::tick_seconds);
+        if (due - ticks_done > idle_ticks + 1) ticks_done = due - (idle_ticks + 1);
+        for (; ticks_done < due; ++ticks_done) writer.tick(emulation.frame());
+    };
+    auto record_keys = [&](const std::vector<record::TypedKey>& typed) {
+        for (const auto& k : typed) {
+            if (k.words.empty()) ++result.unmapped_keys;
+            for (std::uint16_t w : k.words) writer.key(w, emulation.frame());
+        }
+    };
+    std::vector<record::TypedKey> typed;
+    for (const CastEvent& e : cast.events) {
+        ticks_until(e.time);
+        switch (e.code) {
+            case 'o':
+                emulation.write(e.data);
+                break;
+            case 'i':
+                typed.clear();
+                keys.feed(e.data, typed);
+                // One input event is one burst of typing: a lone Esc at its end is the key.
+                keys.timeout(typed);
+                record_keys(typed);
+                break;
+            case 'r': {
+                int columns = 0, rows = 0;
+                if (!parse_size(e.data, columns, rows)) break;
+                if (!fits(columns, rows)) {
+                    result.error = too_large(columns, rows);
+                    return result;
+                }
+                emulation.resize(rows, columns);
+                break;
+            }
+            default:  // markers, the exit status
+                break;
+        }
+    }
+    writer.finish(emulation.frame());
+    result.bytes = writer.bytes();
+    result.keys = writer.keys();
+    return result;
+}
+
+
+int import_command(const std::string& cast_path, const std::string* tutorial_path,
+                   const std::string* idle_limit, bool force) {
+    constexpr int exit_ok = 0, exit_failed = 1, exit_usage = 2;
+    double idle = 2.0;
+    if (idle_limit) {
+        char* end = nullptr;
+        errno = 0;
+        idle = std::strtod(idle_limit->c_str(), &end);
+        if (idle_limit->empty() || *end || errno || !(idle > 0) || idle > 86400) {
+            std::cerr << "vktut: --idle-limit takes a number of seconds above 0, not "
+                      << *idle_limit << "\n";
+            return exit_usage;
+        }
+    }
+    std::ifstream in(cast_path, std::ios::binary);
+    if (!in) {
+        std::cerr << "vktut: cannot read " << cast_path << "\n";
+        return exit_failed;
+    }
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    ImportResult r = import_cast(text, idle);
+    if (!r.error.empty()) {
+        std::cerr << "vktut: " << cast_path << ": " << r.error << "\n";
+        return exit_failed;
+    }
+    std::string target = tutorial_path
+                             ? *tutorial_path
+                             : std::filesystem::path(cast_path).replace_extension(".tut").string();
+    std::string error;
+    if (!record::write_tutorial(target, r.bytes, force, error)) {
+        std::cerr << "vktut: " << error << "\n";
+        return exit_failed;
+    }
+    std::cerr << "vktut: wrote " << target << ": " << r.keys << " keys, " << r.bytes.size()
+              << " bytes";
+    if (r.unmapped_keys) std::cerr << "; " << r.unmapped_keys << " typed keys have no PC key";
+    std::cerr << "\n";
+    return exit_ok;
+}
+
+}  // namespace vk::vktut
