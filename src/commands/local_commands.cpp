@@ -183,10 +183,6 @@ std::uint8_t insert_marker(KeyCode command_key, WaitPoint wait_point) {
     return fresh_box ? 1 : 0;
 }
 
-void request_end_of_wait() {
-    if (editor.key_mode < end_wait_pending) editor.key_mode = static_cast<std::uint8_t>(editor.key_mode + end_wait_pending);
-}
-
 bool at_fresh_commentary(WaitPoint wait_point) {
     const StopEdits& s = local_commands.stop;
     return wait_point == WaitPoint::box_wait && s.fresh && s.fresh_key_count == editor.key_count &&

@@ -7,6 +7,7 @@
 #include "input/key_code.h"
 #include "screen/console.h"
 #include "stream/role.h"
+#include "stream/waits.h"
 
 namespace vk {
 
@@ -42,8 +43,6 @@ void show_help_screen();
 void restore_help_screen();
 std::uint8_t insert_marker(KeyCode command_key, WaitPoint wait_point);
 
-// Sets end_wait_pending in key_mode unless it is set already.
-void request_end_of_wait();
 
 // The order rule, shared by the markers and the commentary commands.
 //

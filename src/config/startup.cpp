@@ -32,9 +32,9 @@ bool is_separator(char c) {
     throw pc::ProgramExit{1};
 }
 
-void show_banner() {
+void show_banner(const char* title) {
     console_printf("\r\nVELKOR Telquin  ");
-    console_printf("Tutorial Editor ");
+    console_printf("%s", title);
     console_printf("5.00");
     console_printf("\r\n");
     BuildMoment built = build_moment(VKEDIT_BUILD_EPOCH);
@@ -136,14 +136,14 @@ std::string merge_path(const PathParts& parts) {
     return path;
 }
 
-void load_configuration(int argc, const char* const* argv) {
+void load_configuration(int argc, const char* const* argv, const StartupTexts& texts) {
     build_blank_line(config.text_colour);
     detect_multitasker();  // may move the screen to a shadow buffer: before any drawing
     clear_screen();
-    show_banner();
+    show_banner(texts.title);
 
     if (argc > 2) {
-        console_printf("usage: vkedit [<tutorial file name>]\r\n");
+        console_printf("%s", texts.usage);
         end_program();
     }
     const char* program_path = argc > 0 && argv[0] ? argv[0] : "";

@@ -43,6 +43,13 @@ BuildMoment build_moment(long long seconds_since_1970);
 // The start-up sequence: screen, banner, command line, file names, configuration. argv[0]
 // is the program file's own full path, argv[1] the tutorial name when one is given.
 // Returns only when all of it succeeded; else ends the program with exit code 1.
-void load_configuration(int argc, const char* const* argv);
+//
+// What the start-up shows of the program itself: the banner's title and the usage line.
+struct StartupTexts {
+    const char* title;
+    const char* usage;
+};
+inline constexpr StartupTexts editor_startup{"Tutorial Editor ", "usage: vkedit [<tutorial file name>]\r\n"};
+void load_configuration(int argc, const char* const* argv, const StartupTexts& texts = editor_startup);
 
 }  // namespace vk

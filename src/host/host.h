@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace vk::pc {
 class Pc;
@@ -32,6 +33,9 @@ public:
     // The key that stands in for holding the hotkey, where this host cannot see shift keys
     // held on their own (a terminal that reports no lone modifiers); nullptr where it can.
     virtual const char* hotkey_stand_in(pc::Pc&) { return nullptr; }
+    // How far the program has come ("stop 3 of 12"), for a place outside the PC's 80 x 25
+    // screen: the terminal's title, a row below the screen. Empty: nothing to show.
+    virtual void progress(pc::Pc&, std::string_view /*text*/) {}
     // The program is about to end with this exit code.
     virtual void program_ending(pc::Pc&, int /*exit_code*/) {}
     // The editor read a block of a file: a host may look at signals here, since a

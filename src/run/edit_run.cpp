@@ -12,6 +12,7 @@
 #include "pc/program_exit.h"
 #include "run/editor_state.h"
 #include "run/tutorial_files.h"
+#include "run/tutorial_open.h"
 #include "screen/console.h"
 #include "screen/dialog.h"
 #include "screen/error_box.h"
@@ -25,25 +26,13 @@ namespace {
 
 using pc::DosFile;
 
-constexpr int name_prompt_size = 76;
 constexpr int password_field_size = 60;   // at most 59 characters
 
-// The file-name part of a name: what follows the last backslash, slash or drive colon.
-std::size_t file_name_start(const std::string& name) {
-    std::size_t cut = name.find_last_of("\\/:");
-    return cut == std::string::npos ? 0 : cut + 1;
-}
-
-// Adds ".tut" where the file-name part has no full stop, and forms the work and backup
-// names beside the tutorial.
+// Forms the work and backup names beside the tutorial, ".tut" added where it has no
+// extension.
 void form_file_names() {
-    std::string& name = editor.tutorial_name;
-    std::size_t part = file_name_start(name);
-    std::size_t dot = name.find('.', part);
-    if (dot == std::string::npos) {
-        dot = name.size();
-        name += ".tut";
-    }
+    const std::string& name = editor.tutorial_name;
+    std::size_t dot = complete_tutorial_extension();
     editor.work_name = name.substr(0, dot) + ".$$$";
     editor.backup_name = name.substr(0, dot) + ".bak";
 }
@@ -78,35 +67,21 @@ void refuse_if_too_large() {
     throw pc::ProgramExit{1};
 }
 
-void open_tutorial() {
-    for (;;) {
-        if (editor.tutorial_name.empty()) {
-            char typed[name_prompt_size] = "";
-            if (ask_text("Name of tutorial file to update:", typed, name_prompt_size) != 0) {
-                throw pc::ProgramExit{1};
-            }
-            // An empty answer is the name ".tut", reported like any name not found.
-            editor.tutorial_name = typed;
-        }
-        form_file_names();
-        if (named_like_work_file_or_backup()) {
-            show_name_error_box("'%s' is named like a work file or backup", editor.tutorial_name);
-            editor.tutorial_name.clear();
-            continue;
-        }
-        lock_or_end();
-        editor.tutorial_in = DosFile::open(editor.tutorial_name, DosFile::Access::read, DosFile::Kind::binary);
-        if (editor.tutorial_in) {
-            refuse_if_too_large();
-            // DOS finds a file whatever the case of its name; spelled as it stands on disk,
-            // the work file, the backup and the finished tutorial keep the tutorial's case.
-            editor.tutorial_name = pc::host_path(editor.tutorial_name);
-            form_file_names();
-            return;
-        }
-        show_name_error_box("Could not find tutorial file '%s'", editor.tutorial_name);
-        editor.tutorial_name.clear();
+// Before the tutorial is opened: not a name that the run would empty or delete, and not a
+// tutorial another run edits.
+bool may_open() {
+    form_file_names();
+    if (named_like_work_file_or_backup()) {
+        show_name_error_box("'%s' is named like a work file or backup", editor.tutorial_name);
+        return false;
     }
+    lock_or_end();
+    return true;
+}
+
+void open_tutorial() {
+    open_named_tutorial({"Name of tutorial file to update:", may_open, refuse_if_too_large});
+    form_file_names();
 }
 
 // A work file left by a run that did not finish holds the only copy of its edits: it is
@@ -133,30 +108,13 @@ void create_work_file() {
     editor.work_out->take_permissions_of(*editor.tutorial_in);
 }
 
-// Reads the stored password behind 09 FA. False when it is longer than can ever be typed.
-bool read_stored_password(std::string& password) {
-    for (int c; (c = editor.tutorial_in->get()) > 0;) {
-        if (password.size() >= static_cast<std::size_t>(max_password_length)) return false;
-        password += static_cast<char>(c ^ password_mask);
-    }
-    return true;
-}
-
 void password_gate() {
-    DosFile& in = *editor.tutorial_in;
-    if (in.get() != op::command || in.get() != sub::password) {
-        in.seek(0);
-        return;
-    }
-    std::string stored;
-    if (!read_stored_password(stored)) {
-        show_name_error_box("Password of '%s' is too long to be typed", editor.tutorial_name);
-        abort_run();
-    }
-    for (;;) {
-        char typed[password_field_size] = "";
-        if (ask_password("Enter password: ", typed, password_field_size) != 0) abort_run();
-        if (stored == typed) return;
+    switch (pass_password_gate(true)) {
+        case PasswordGate::open: return;
+        case PasswordGate::too_long:
+            show_name_error_box("Password of '%s' is too long to be typed", editor.tutorial_name);
+            abort_run();
+        case PasswordGate::refused: abort_run();
     }
 }
 

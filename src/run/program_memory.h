@@ -18,5 +18,6 @@ inline constexpr pc::FarPtr commentary_save_area{data_segment, 0x1000};  // 4000
 inline constexpr pc::FarPtr blank_line{data_segment, 0x2000};         //  160  one row of blanks
 inline constexpr pc::FarPtr status_cells_save{data_segment, 0x2100};  //   40  row 25, columns 61-80
 inline constexpr pc::FarPtr scratch_cells{data_segment, 0x2200};      //  160  one-cell writes and the like
+inline constexpr pc::FarPtr play_start_screen{data_segment, 0x3000};  // 4000  the player's screen where the replay begins
 
 }  // namespace vk::mem

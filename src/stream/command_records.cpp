@@ -201,6 +201,7 @@ void draw_commentary_box(Commentary box) {
     fill_box(box.column(), box.row(), right, bottom);
     draw_frame(box.column(), box.row(), right, bottom);
     draw_text(box.column(), box.row(), box.text);
+    show_key_name(keys::esc);
 }
 
 void remove_commentary_box() { put_cells(1, 1, screen_cells, mem::commentary_save_area); }
@@ -222,7 +223,6 @@ KeyCode show_commentary_box(std::uint8_t column, std::uint8_t row, std::uint8_t 
                             std::uint8_t height, const std::uint8_t* text) {
     std::uint8_t tail[tail_size] = {width, height, column, row};
     draw_commentary_box(Commentary{text, tail});
-    show_key_name(keys::esc);
     KeyCode result = wait_for_box_key(closes_box);
     remove_commentary_box();
     return result;

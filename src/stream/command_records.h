@@ -13,15 +13,16 @@ void command_record_byte(std::uint8_t b);
 // Steps the work file back over the 09 and sub-code just written.
 void drop_record();
 
-// Draws a commentary box over the screen, in the box colour, keeping the screen under it
-// (the commentary save area); remove_commentary_box puts that screen back.
+// Draws a commentary box over the screen, in the box colour, with "<Esc>" on the status
+// line, keeping the screen under it (the commentary save area); remove_commentary_box puts
+// that screen back.
 void draw_commentary_box(Commentary box);
 void remove_commentary_box();
 // Waits for a key that `closes` accepts and returns it, beeping at others; the hotkey goes
 // to the role (box_wait). 0 when a command ended the wait through end_wait_pending.
 KeyCode wait_for_box_key(bool (*closes)(KeyCode));
 
-// The editor's box: drawn with "<Esc>" on the status line until Esc, Space or an arrow key
+// The editor's box: drawn until Esc, Space or an arrow key
 // (returned), or 0 when a local command ended the wait; the screen is put back.
 KeyCode show_commentary_box(std::uint8_t column, std::uint8_t row, std::uint8_t width,
                             std::uint8_t height, const std::uint8_t* text);

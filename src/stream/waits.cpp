@@ -41,6 +41,10 @@ void keystroke_step(KeyCode key) {
     role().key_stop(key);
 }
 
+void request_end_of_wait() {
+    if (editor.key_mode < end_wait_pending) editor.key_mode = static_cast<std::uint8_t>(editor.key_mode + end_wait_pending);
+}
+
 void wait_for_recorded_key(KeyCode key, KeyNameShown shown) {
     save_status_cells();
     const KeyCode recorded = key;

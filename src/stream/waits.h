@@ -22,6 +22,10 @@ void wait_one_tick();
 // Waits until a key is ready or the role's hotkey command ends the wait (true).
 bool wait_for_key_or_hotkey(WaitPoint wait_point);
 
+// Sets end_wait_pending in key_mode unless it is set already: the key or box wait that
+// runs ends without taking a key.
+void request_end_of_wait();
+
 // When a key stop shows the expected key's name: at once (the editor), or only once a
 // wrong key was pressed (the player).
 enum class KeyNameShown : std::uint8_t { at_once, after_wrong_key };

@@ -101,6 +101,11 @@ void ScriptHost::speaker_changed(pc::Pc&, unsigned hz) {
     }
 }
 
+void ScriptHost::progress(pc::Pc&, std::string_view text) {
+    if (!out_) return;
+    std::fprintf(out_, "progress %.*s\n", static_cast<int>(text.size()), text.data());
+}
+
 void ScriptHost::snap(pc::Pc& pc, const char* heading) {
     if (!out_) return;
     std::fprintf(out_, "%s\n%scursor %s\ntick %u\n", heading, screen_text(pc).c_str(),

@@ -61,6 +61,13 @@ ColourDepth colour_depth_from(const char* colorterm, const char* term, const cha
     return colour_depth_from(colorterm);
 }
 
+void Renderer::set_below_screen(std::string_view text) {
+    text = text.substr(0, screen_columns);
+    if (text == below_screen_) return;
+    below_screen_.assign(text);
+    below_screen_changed_ = true;
+}
+
 void Renderer::set_terminal_size(int columns, int rows) {
     if (columns == term_columns_ && rows == term_rows_) return;
     term_columns_ = columns;
@@ -254,6 +261,15 @@ std::string Renderer::frame(const ScreenFrame& given) {
     }
     shown_mode_ = screen.video_mode;
     whole_ = false;
+    // A whole frame has cleared the row already; it needs writing only when it holds text.
+    if (term_rows_ > screen_rows && ((whole && !below_screen_.empty()) || below_screen_changed_)) {
+        move_to(out, 0, screen_rows);
+        put_pen(out, Pen{});
+        out += "\x1B[2K";
+        out += below_screen_;
+        at_column_ = -1;
+    }
+    below_screen_changed_ = false;
 
     bool visible = screen.cursor_column >= 0 && screen.cursor_column < screen_columns &&
                    screen.cursor_row >= 0 && screen.cursor_row < screen_rows;

@@ -54,6 +54,10 @@ class Renderer {
     // The terminal's contents are unknown (it was handed to another program): draw all.
     void redraw() { whole_ = true; }
 
+    // A line of plain text for the row below the screen, shown when the terminal has more
+    // than 25 rows.
+    void set_below_screen(std::string_view text);
+
     // The bytes that bring the terminal from what it shows to this frame; empty when
     // nothing changed. The first frame and the one after redraw() draw the whole screen.
     std::string frame(const ScreenFrame& screen);
@@ -95,6 +99,8 @@ class Renderer {
     Pen pen_;
     int at_column_ = -1, at_row_ = -1;  // where the terminal's cursor is; -1 unknown
     bool cursor_visible_ = false;
+    std::string below_screen_;
+    bool below_screen_changed_ = false;
 };
 
 }  // namespace vk::host

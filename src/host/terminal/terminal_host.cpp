@@ -119,6 +119,7 @@ TerminalHost::TerminalHost(std::unique_ptr<Tty> tty, TerminalOptions options)
       renderer_(RenderOptions{options.depth, options.glyphs, options.monochrome}),
       start_(tick_start_for(ns_since_local_midnight())),
       clock_(monotonic_ns(), start_.phase) {
+    decoder_.set_erase_character(tty_->erase_character());
     take_terminal();
     look_at_size();
 }
@@ -370,12 +371,24 @@ void TerminalHost::child_ended(pc::Pc& pc) {
     set_child_running(false);
     take_terminal();
     // What the child left on the terminal, and any shift keys it saw let go, are unknown.
-    decoder_ = KeyDecoder{};
+    decoder_ = KeyDecoder{options_.dialect};
+    decoder_.set_erase_character(tty_->erase_character());
     decoder_shift_ = 0;
     keys_.clear();
     update_shift_keys(pc);
     look_at_size();
     renderer_.redraw();
+    draw(pc, true);
+}
+
+// The progress goes into the title and, where the terminal has room, below the screen.
+void TerminalHost::progress(pc::Pc& pc, std::string_view text) {
+    std::string title;
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) title += c;
+    }
+    tty_->set_title(title);
+    renderer_.set_below_screen(title);
     draw(pc, true);
 }
 

@@ -48,6 +48,7 @@ class TerminalHost : public Host {
     void speaker_changed(pc::Pc& pc, unsigned hz) override;
     void child_starting(pc::Pc& pc) override;
     void child_ended(pc::Pc& pc) override;
+    void progress(pc::Pc& pc, std::string_view text) override;
     void program_ending(pc::Pc& pc, int exit_code) override;
     const char* hotkey_stand_in(pc::Pc& pc) override;
 

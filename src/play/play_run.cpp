@@ -1,0 +1,99 @@
+#include "play/play_run.h"
+
+#include "config/startup.h"
+#include "input/keyboard.h"
+#include "input/timing.h"
+#include "pc/pc.h"
+#include "pc/program_exit.h"
+#include "play/player_role.h"
+#include "run/editor_state.h"
+#include "run/program_memory.h"
+#include "run/tutorial_open.h"
+#include "screen/console.h"
+#include "screen/error_box.h"
+#include "screen/video.h"
+#include "stream/copy_loop.h"
+#include "stream/waits.h"
+
+namespace vk {
+
+namespace {
+
+constexpr StartupTexts player_startup{"Tutorial Player ", "usage: vkplay [<tutorial file name>]\r\n"};
+
+// The screen stays as the tutorial left it: nothing of the player's is written over it.
+[[noreturn]] void leave(int code) {
+    release_play_files();
+    throw pc::ProgramExit{code};
+}
+
+void password_gate() {
+    switch (pass_password_gate(false)) {
+        case PasswordGate::open: return;
+        case PasswordGate::too_long:
+            show_name_error_box("Password of '%s' is too long to be typed", editor.tutorial_name);
+            leave(1);
+        case PasswordGate::refused: leave(1);
+    }
+}
+
+// At the end: Space plays the tutorial again, Esc leaves; the hotkey's menu works here too.
+// True when the replay is to go on.
+bool play_again() {
+    editor.interpreter_state = 0;  // a tutorial may end inside a record
+    status_print("End of tutorial: Space to play it again, Esc to leave");
+    for (;;) {
+        bool by_command = wait_for_key_or_hotkey(WaitPoint::key_wait);
+        if (editor.key_mode >= end_wait_pending) editor.key_mode = static_cast<std::uint8_t>(editor.key_mode - end_wait_pending);
+        if (!by_command) {
+            KeyCode k = read_key();
+            if (key_char(k) == 0x1B) return false;
+            if (key_char(k) != ' ') {
+                beep();
+                continue;
+            }
+            plan_jump(0);
+        }
+        if (play.jump_pending) {
+            take_pending_jump();
+            return true;
+        }
+    }
+}
+
+}  // namespace
+
+int play_tutorial(int argc, const char* const* argv) {
+    set_role(player_role());
+    pc::Regs r;
+    r.set_ah(0x0F);
+    pc::int86(0x10, r);
+    select_screen_for_mode(r.al());
+    load_configuration(argc, argv, player_startup);
+    open_named_tutorial({"Name of tutorial file to play:"});
+    // Every byte goes to the null device: the player writes no file.
+    editor.work_out = open_discarding_work_file();
+    if (!editor.work_out) {
+        show_error_box("Could not open the null device");
+        leave(1);
+    }
+    install_hooks();
+    password_gate();
+
+    play.play_start = editor.tutorial_in->tell();
+    get_cells(1, 1, screen_cells, mem::play_start_screen);
+    play.start_cursor = console.console_cursor;
+    count_learner_stops();
+    show_progress();
+    do {
+        copy_loop();
+    } while (play_again());
+    leave(0);
+}
+
+void release_play_files() {
+    if (keyboard.hooks_installed || editor.tutorial_in) remove_hooks();
+    editor.work_out.reset();
+}
+
+}  // namespace vk

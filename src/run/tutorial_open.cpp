@@ -1,0 +1,85 @@
+#include "run/tutorial_open.h"
+
+#include "pc/dos_file.h"
+#include "pc/program_exit.h"
+#include "run/editor_state.h"
+#include "screen/dialog.h"
+#include "screen/error_box.h"
+#include "stream/format.h"
+
+namespace vk {
+
+namespace {
+
+using pc::DosFile;
+
+constexpr int name_prompt_size = 76;
+constexpr int password_field_size = 60;   // at most 59 characters
+
+// Reads the stored password behind 09 FA. False when it is longer than can ever be typed.
+bool read_stored_password(std::string& password) {
+    for (int c; (c = editor.tutorial_in->get()) > 0;) {
+        if (password.size() >= static_cast<std::size_t>(max_password_length)) return false;
+        password += static_cast<char>(c ^ password_mask);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::size_t file_name_start(const std::string& name) {
+    std::size_t cut = name.find_last_of("\\/:");
+    return cut == std::string::npos ? 0 : cut + 1;
+}
+
+std::size_t complete_tutorial_extension() {
+    std::string& name = editor.tutorial_name;
+    std::size_t dot = name.find('.', file_name_start(name));
+    if (dot != std::string::npos) return dot;
+    name += ".tut";
+    return name.size() - 4;
+}
+
+void open_named_tutorial(const TutorialOpening& opening) {
+    for (;;) {
+        if (editor.tutorial_name.empty()) {
+            char typed[name_prompt_size] = "";
+            if (ask_text(opening.prompt, typed, name_prompt_size) != 0) throw pc::ProgramExit{1};
+            // An empty answer is the name ".tut", reported like any name not found.
+            editor.tutorial_name = typed;
+        }
+        complete_tutorial_extension();
+        if (opening.may_open && !opening.may_open()) {
+            editor.tutorial_name.clear();
+            continue;
+        }
+        editor.tutorial_in = DosFile::open(editor.tutorial_name, DosFile::Access::read, DosFile::Kind::binary);
+        if (editor.tutorial_in) {
+            if (opening.opened) opening.opened();
+            // DOS finds a file whatever the case of its name; spelled as it stands on disk,
+            // the files named after it keep the tutorial's case.
+            editor.tutorial_name = pc::host_path(editor.tutorial_name);
+            return;
+        }
+        show_name_error_box("Could not find tutorial file '%s'", editor.tutorial_name);
+        editor.tutorial_name.clear();
+    }
+}
+
+PasswordGate pass_password_gate(bool ask_empty) {
+    DosFile& in = *editor.tutorial_in;
+    if (in.get() != op::command || in.get() != sub::password) {
+        in.seek(0);
+        return PasswordGate::open;
+    }
+    std::string stored;
+    if (!read_stored_password(stored)) return PasswordGate::too_long;
+    if (stored.empty() && !ask_empty) return PasswordGate::open;
+    for (;;) {
+        char typed[password_field_size] = "";
+        if (ask_password("Enter password: ", typed, password_field_size) != 0) return PasswordGate::refused;
+        if (stored == typed) return PasswordGate::open;
+    }
+}
+
+}  // namespace vk

@@ -1,0 +1,38 @@
+// Opening a tutorial and its password gate, as every program that plays one does them.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace vk {
+
+// The file-name part of a name: what follows the last backslash, slash or drive colon.
+std::size_t file_name_start(const std::string& name);
+
+// Where the extension of editor.tutorial_name begins; ".tut" is added first when its
+// file-name part has no full stop.
+std::size_t complete_tutorial_extension();
+
+struct TutorialOpening {
+    const char* prompt;
+    // Before the file is opened, the name completed: false asks for another name (the
+    // check has said why). Null: every name may be opened.
+    bool (*may_open)() = nullptr;
+    // Once it is open, before its name is spelled as on disk.
+    void (*opened)() = nullptr;
+};
+
+// Opens editor.tutorial_name (completed as above) for reading into editor.tutorial_in,
+// asking for a name with the prompt while there is none or it does not open; the name is
+// then spelled as it stands on disk. Esc at the prompt ends the program with exit code 1.
+void open_named_tutorial(const TutorialOpening& opening);
+
+enum class PasswordGate { open, too_long, refused };
+
+// A password record at the head of editor.tutorial_in is asked for with the masked field
+// until it is typed exactly; the input then stands behind it. Without one the input goes
+// back to its start. An empty password is asked for only when `ask_empty` is set.
+// refused: Esc was pressed; too_long: it can never be typed into the field.
+PasswordGate pass_password_gate(bool ask_empty);
+
+}  // namespace vk

@@ -1,0 +1,253 @@
+// The built vkplay under the script host: what the learner meets at key stops, delays,
+// commentary boxes, the password, the menu and the end; the tutorial's folder is left as
+// it was after every run (PlayRun compares it).
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "play_fixture.h"
+
+namespace vk::test {
+namespace {
+
+int count_of(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++n;
+    return n;
+}
+
+const char* const two_keys =
+    "rect 1,1 80x25 \" \"\n"
+    "text 1,1 \"Press a\"\n"
+    "key a\n"
+    "text 2,1 \"Press F1\"\n"
+    "key F1\n"
+    "text 3,1 \"done\"\n";
+
+TEST_F(PlayRun, AKeyStopWaitsForItsKeyAndAWrongKeyBeepsAndShowsTheName) {
+    tutorial(two_keys);
+    RunResult r = play("snap\nkey b\nsnap\nkey A\nkey a\nsnap\nkey Shift-F1\nkey F1\nsnap\nkey Esc\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    auto s = snaps(r.out);
+    ASSERT_EQ(s.size(), 5u) << r.out;
+    EXPECT_EQ(snap_row(s[0], 1), "Press a");
+    EXPECT_EQ(snap_row(s[0], 25), "") << "no name before a wrong key";
+    EXPECT_EQ(snap_row(s[1], 1), "Press a") << "a wrong key does not pass";
+    EXPECT_EQ(snap_row(s[1], 25), std::string(77, ' ') + "<a>");
+    EXPECT_EQ(snap_row(s[2], 2), "Press F1") << "A is wrong for a, a passes";
+    EXPECT_EQ(snap_row(s[2], 25), "") << "the status cells are put back";
+    EXPECT_EQ(snap_row(s[3], 3), "done");
+    EXPECT_EQ(count_of(r.out, "speaker off"), 3) << r.out;
+}
+
+TEST_F(PlayRun, SpacePassesEveryKeyStop) {
+    tutorial(two_keys);
+    RunResult r = play("key Space\nkey Space\nsnap\nkey Esc\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    auto s = snaps(r.out);
+    ASSERT_GE(s.size(), 1u);
+    EXPECT_EQ(snap_row(s[0], 3), "done");
+    EXPECT_EQ(count_of(r.out, "speaker"), 0) << r.out;
+}
+
+TEST_F(PlayRun, AutomaticKeysPlayAfterTheirDelaysWithoutAWait) {
+    tutorial(
+        "marker auto-keys\n"
+        "text 1,1 \"auto\"\n"
+        "delay 4\n"
+        "key a\n"
+        "char \"a\"\n"
+        "delay 3\n"
+        "key b\n"
+        "text 2,1 \"typed\"\n"
+        "marker single-key\n"
+        "key c\n");
+    RunResult r = play("snap\nkey c\nkey Esc\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    auto s = snaps(r.out);
+    ASSERT_GE(s.size(), 1u);
+    EXPECT_EQ(snap_row(s[0], 2), "typed") << "the automatic keys passed by themselves";
+    EXPECT_EQ(tick_of(s[0]), 7u) << "their recorded delays were waited for";
+    EXPECT_EQ(progress_of(r.out), (std::vector<std::string>{"stop 0 of 1", "stop 1 of 1"}));
+}
+
+TEST_F(PlayRun, DelaysAreWaitedForUntilAnIgnoreMarkerAndAgainAfterAUseMarker) {
+    tutorial(
+        "delay 5\n"
+        "text 1,1 \"one\"\n"
+        "key a\n"
+        "marker ignore-delays\n"
+        "delay 7\n"
+        "text 2,1 \"two\"\n"
+        "key b\n"
+        "marker use-delays\n"
+        "delay 3\n"
+        "text 3,1 \"three\"\n"
+        "key c\n");
+    RunResult r = play("snap\nkey a\nsnap\nkey b\nsnap\nkey c\nkey Esc\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    auto s = snaps(r.out);
+    ASSERT_GE(s.size(), 3u);
+    EXPECT_EQ(tick_of(s[0]), 5u);
+    EXPECT_EQ(tick_of(s[1]), 5u) << "ignored";
+    EXPECT_EQ(tick_of(s[2]), 8u) << "in use again";
+}
+
+TEST_F(PlayRun, ACommentaryBoxWaitsForSpaceEscOrEnterAndTheScreenComesBack) {
+    tutorial(
+        "rect 1,1 80x25 \".\"\n"
+        "commentary 12x3 at 5,5 \"Hi\"\n"
+        "text 1,1 \"after\"\n"
+        "key a\n");
+    for (const char* closing : {"Space", "Esc", "Enter"}) {
+        SCOPED_TRACE(closing);
+        RunResult r = play(std::string("snap\nkey x\nsnap\nkey ") + closing + "\nsnap\nkey a\nkey Esc\n");
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        auto s = snaps(r.out);
+        ASSERT_GE(s.size(), 3u);
+        EXPECT_EQ(snap_row(s[0], 5), "....╔══════════╗" + std::string(64, '.'));
+        EXPECT_EQ(snap_row(s[0], 6), "....║ Hi       ║" + std::string(64, '.'));
+        EXPECT_EQ(snap_row(s[0], 25), std::string(75, '.') + "<Esc>");
+        EXPECT_EQ(screen_of(s[1]), screen_of(s[0])) << "x does not close the box";
+        EXPECT_EQ(snap_row(s[2], 5), std::string(80, '.')) << "the screen is put back";
+        EXPECT_EQ(snap_row(s[2], 1), "after" + std::string(75, '.'));
+        EXPECT_EQ(snap_row(s[2], 25), std::string(80, '.'));
+    }
+}
+
+TEST_F(PlayRun, APasswordIsAskedAgainAfterAWrongAnswerAndEscLeavesWithOne) {
+    tutorial("password \"secret\"\ntext 1,1 \"inside\"\nkey a\n");
+    RunResult wrong_then_right = play("type wrong\nkey Enter\nsnap\ntype secret\nkey Enter\nsnap\nkey a\nkey Esc\n");
+    ASSERT_EQ(wrong_then_right.exit_code, 0) << wrong_then_right.err;
+    auto s = snaps(wrong_then_right.out);
+    ASSERT_GE(s.size(), 2u);
+    EXPECT_NE(s[0].find("Enter password:"), std::string::npos) << s[0];
+    EXPECT_EQ(s[0].find("inside"), std::string::npos) << "nothing of the tutorial before the password";
+    EXPECT_EQ(snap_row(s[1], 1), "inside");
+
+    RunResult esc = play("type sec\nsnap\nkey Esc\n");
+    EXPECT_EQ(esc.exit_code, 1);
+    auto e = snaps(esc.out);
+    ASSERT_GE(e.size(), 1u);
+    EXPECT_NE(e[0].find("***"), std::string::npos) << "the field is masked: " << e[0];
+    EXPECT_EQ(esc.out.find("inside"), std::string::npos);
+}
+
+TEST_F(PlayRun, WithoutAPasswordOrWithAnEmptyOneNothingIsAsked) {
+    for (const char* head : {"", "password \"\"\n"}) {
+        SCOPED_TRACE(head);
+        tutorial(std::string(head) + "text 1,1 \"open\"\nkey a\n");
+        RunResult r = play("snap\nkey a\nkey Esc\n");
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        auto s = snaps(r.out);
+        ASSERT_GE(s.size(), 1u);
+        EXPECT_EQ(snap_row(s[0], 1).substr(0, 4), "open");
+    }
+}
+
+TEST_F(PlayRun, TheEndOffersToPlayAgain) {
+    tutorial(two_keys);
+    RunResult r = play("key a\nkey F1\nsnap\nkey x\nkey Space\nsnap\nkey a\nkey F1\nkey Esc\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    auto s = snaps(r.out);
+    ASSERT_GE(s.size(), 2u);
+    EXPECT_EQ(snap_row(s[0], 25), std::string(27, ' ') + "End of tutorial: Space to play it again, Esc to leave");
+    EXPECT_EQ(snap_row(s[1], 1), "Press a");
+    EXPECT_EQ(snap_row(s[1], 2), "") << "played again from the start";
+    EXPECT_EQ(count_of(r.out, "speaker off"), 1) << "x beeps at the end";
+}
+
+TEST_F(PlayRun, WithoutANameThePlayerAsksForOneAsTheEditorDoes) {
+    tutorial(two_keys);
+    RunResult r = play("snap\ntype " + (lesson_dir / "none") + "\nkey Enter\nsnap\nkey Esc\ntype " +
+                           (lesson_dir / "lesson") + "\nkey Enter\nsnap\nkey a\nkey F1\nkey Esc\n",
+                       false);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    auto s = snaps(r.out);
+    ASSERT_GE(s.size(), 3u);
+    EXPECT_NE(s[0].find("Name of tutorial file to play:"), std::string::npos) << s[0];
+    EXPECT_NE(s[1].find("Could not find tutorial file"), std::string::npos) << s[1];
+    EXPECT_EQ(snap_row(s[2], 1), "Press a");
+}
+
+TEST_F(PlayRun, ATutorialOnAReadOnlyFolderPlays) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    tutorial(two_keys);
+    ::chmod((lesson_dir / "lesson.tut").c_str(), 0444);
+    ::chmod(lesson_dir.path().c_str(), 0555);
+    RunResult r = play("key a\nkey F1\nkey Esc\n");
+    ::chmod(lesson_dir.path().c_str(), 0755);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+}
+
+// Four stops, each with a line of its own.
+const char* const four_stops =
+    "rect 1,1 80x25 \" \"\n"
+    "text 1,1 \"first\"\n"
+    "key a\n"
+    "text 2,1 \"second\"\n"
+    "key b\n"
+    "commentary 10x3 at 10,10 \"third\"\n"
+    "text 3,1 \"fourth\"\n"
+    "delay 2\n"
+    "text 4,1 \"after\"\n"
+    "key d\n";
+
+struct MenuCase {
+    const char* name;
+    std::string to_stop_3;   // from the start to the wait at stop 3 (the box)
+    std::string command;     // the menu command given there
+    int lands_at;            // the stop it leads to
+};
+
+class PlayMenu : public PlayRun, public ::testing::WithParamInterface<MenuCase> {};
+
+// The menu at the box of stop 3; the screen it leads to equals the editor's at that stop.
+TEST_P(PlayMenu, LeadsToTheEditorsScreenAtThatStop) {
+    const MenuCase& c = GetParam();
+    tutorial(four_stops);
+    std::vector<Stop> stops = stops_of(lesson_dir / "lesson.tut");
+    ASSERT_EQ(stops.size(), 4u);
+    std::string editor_script = "key n\n";
+    for (std::size_t i = 0; i < stops.size(); ++i) editor_script += "snap\nkey Space\n";
+    RunResult edited = edit(editor_script);
+    ASSERT_EQ(edited.exit_code, 0) << edited.err;
+    auto editor_snaps = snaps(edited.out);
+
+    const Stop& target = stops[static_cast<std::size_t>(c.lands_at - 1)];
+    std::string look = target.box ? "snap\n" : "key " + std::string(wrong_key_for(target)) + "\nsnap\n";
+    RunResult r = play(c.to_stop_3 + c.command + look + "key Esc\n" + menu("4"));
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    auto s = snaps(r.out);
+    ASSERT_GE(s.size(), 1u) << r.out;
+    EXPECT_EQ(screen_of(s[0]), screen_of(editor_snaps[static_cast<std::size_t>(c.lands_at - 1)]));
+    std::vector<std::string> progress = progress_of(r.out);
+    EXPECT_EQ(progress.back(), "stop " + std::to_string(c.lands_at) + " of 4") << r.out;
+}
+
+const MenuCase menu_cases[] = {
+    {"back_one_stop", "key a\nkey b\n", menu("2"), 2},
+    {"restart", "key a\nkey b\n", menu("1"), 1},
+    {"go_to_stop_4", "key a\nkey b\n", menu("3") + "type 4\nkey Enter\n", 4},
+    {"go_to_stop_1", "key a\nkey b\n", menu("3") + "type 1\nkey Enter\n", 1},
+    {"esc_then_back", "key a\nkey b\n", menu("Esc") + menu("2"), 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Commands, PlayMenu, ::testing::ValuesIn(menu_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlayRun, QuitFromTheMenuEndsWithZeroAndNoStopMeansNoMove) {
+    tutorial(four_stops);
+    RunResult r = play("key a\n" + menu("3") + "type 9\nkey Enter\nkey Esc\nsnap\n" + menu("4"));
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    auto s = snaps(r.out);
+    ASSERT_GE(s.size(), 1u);
+    EXPECT_EQ(snap_row(s[0], 2), "second") << "still at stop 2";
+}
+
+}  // namespace
+}  // namespace vk::test
