@@ -195,8 +195,7 @@ std::string without_status_end(const std::string& screen, std::size_t hidden) {
 }
 
 // The sample exported, read back from its file, and played in tmux: at each marker the
-// pane shows the editor's screen at that stop. The editor names the key at the end of the
-// status line at once, the player only after a wrong key, so those columns are left out.
+// pane shows the player's screen at that stop.
 class SampleCast : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -209,7 +208,7 @@ class SampleCast : public ::testing::Test {
         vktut::ExportRequest request;
         request.tutorial = tutorial;
         request.format = format;
-        request.configuration = bin_path("vkedit.VK");
+        request.configuration = bin_path("vkplay.VK");
         vktut::ExportResult r = vktut::export_tutorial(request);
         EXPECT_EQ(r.error, "");
         return read_cast(r.output);
@@ -228,23 +227,29 @@ class SampleCast : public ::testing::Test {
     std::string tutorial;
 };
 
-TEST_F(SampleCast, ShowsTheEditorsScreenAtEveryStopAndTakesTheUsedDelays) {
+TEST_F(SampleCast, ShowsThePlayersAndTheEditorsScreenAtEveryStopAndTakesTheUsedDelays) {
     const ReadCast cast = exported(vktut::ExportFormat::cast);
     const std::vector<CastStop> stops = stops_of(cast);
     ASSERT_GT(stops.size(), 10u);
-    const std::vector<Snap> snaps = replayed_screens(tutorial, editor_script(stops));
-    ASSERT_EQ(snaps.size(), stops.size());
+    const std::vector<Snap> played = replayed_screens(tutorial, player_script(stops), "vkplay");
+    const std::vector<Snap> edited = replayed_screens(tutorial, editor_script(stops));
+    ASSERT_EQ(played.size(), stops.size());
+    ASSERT_EQ(edited.size(), stops.size());
 
     CastPane pane;
     std::size_t next = 0;
     for (std::size_t stop = 0; stop < stops.size(); ++stop) {
         ASSERT_EQ(play_to_marker(pane, cast, next), stops[stop].label);
+        const std::string what = "stop " + std::to_string(stop + 1) + " " + stops[stop].label;
+        bool same = pane.pane().wait_for([&](const std::string& s) { return s == played[stop].screen; });
+        EXPECT_TRUE(same) << what << "\n--- the pane:\n" << pane.pane().capture() << "--- the player:\n"
+                          << played[stop].screen;
+        EXPECT_EQ(pane.pane().cursor(), played[stop].cursor) << what;
+        // The editor names the key at the end of the status line at once, the player only
+        // after a wrong key: those columns aside, the editor shows the same.
         const std::size_t named = named_columns(stops[stop]);
-        const std::string expected = without_status_end(snaps[stop].screen, named);
-        bool same = pane.pane().wait_for([&](const std::string& s) { return without_status_end(s, named) == expected; });
-        EXPECT_TRUE(same) << "stop " << stop + 1 << " " << stops[stop].label << "\n--- the pane:\n"
-                          << pane.pane().capture() << "--- the editor:\n" << snaps[stop].screen;
-        EXPECT_EQ(pane.pane().cursor(), snaps[stop].cursor) << "stop " << stop + 1;
+        EXPECT_EQ(without_status_end(pane.pane().capture(), named), without_status_end(edited[stop].screen, named))
+            << what;
     }
 
     ASSERT_FALSE(cast.events.empty());

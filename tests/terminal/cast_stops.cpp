@@ -14,8 +14,8 @@ std::vector<CastStop> stops_of(const ReadCast& cast) {
     return stops;
 }
 
-std::string editor_script(const std::vector<CastStop>& stops) {
-    std::string script = "key n\n";  // no new password
+std::string player_script(const std::vector<CastStop>& stops) {
+    std::string script;
     for (const CastStop& s : stops) {
         std::string key = s.label == "commentary" ? "Esc"
                           : s.label == "<Space?>" ? "Space"
@@ -23,6 +23,10 @@ std::string editor_script(const std::vector<CastStop>& stops) {
         script += "tick 40\nsnap\nkey " + key + "\n";
     }
     return script;
+}
+
+std::string editor_script(const std::vector<CastStop>& stops) {
+    return "key n\n" + player_script(stops);  // no new password
 }
 
 std::size_t named_columns(const CastStop& stop) {

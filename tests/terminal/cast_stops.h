@@ -16,7 +16,9 @@ struct CastStop {
 
 std::vector<CastStop> stops_of(const ReadCast& cast);
 
-// A script for the built editor that passes every stop with its key, a snap at each.
+// A script that passes every stop with its key, a snap at each: for the built player, or
+// for the editor, which first asks whether to change the password.
+std::string player_script(const std::vector<CastStop>& stops);
 std::string editor_script(const std::vector<CastStop>& stops);
 
 // How many columns at the end of row 25 the editor's screen names the stop's key in.

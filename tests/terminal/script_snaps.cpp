@@ -11,8 +11,8 @@ std::string drop_trailing_empty_lines(std::string s) {
     return s;
 }
 
-// The script host's snaps (not the one at the end) for a script.
-std::vector<Snap> replayed_screens(const std::string& tutorial, const std::string& script) {
+std::vector<Snap> replayed_screens(const std::string& tutorial, const std::string& script,
+                                   const std::string& program) {
     TempDir dir;
     write_file(dir / "tour.tut", read_file(tutorial));
     write_file(dir / "steps.txt", script);
@@ -20,7 +20,7 @@ std::vector<Snap> replayed_screens(const std::string& tutorial, const std::strin
     options.cwd = dir.path();
     options.env = {{"VKEDIT_SCRIPT", dir / "steps.txt"}};
     // A name without a folder would mean the program's folder.
-    RunResult r = run_program({bin_path("vkedit"), dir / "tour.tut"}, options);
+    RunResult r = run_program({bin_path(program), dir / "tour.tut"}, options);
     std::vector<Snap> snaps;
     std::stringstream in(r.out);
     for (std::string line; std::getline(in, line);) {

@@ -1,6 +1,6 @@
 // Drives an exported page in headless Chromium as a learner would, offline from file://.
 // node web_page_driver.cjs PUPPETEER_CORE CHROMIUM PAGE EXPECTED.json SCREENSHOT.png
-// EXPECTED holds the stops ({label, key, hidden, screen}) and the screen at the end. Each
+// EXPECTED holds the stops ({label, key, screen}) and the screen at the end. Each
 // check prints "ok ..." or "FAIL ..."; the exit code is 1 when any failed.
 "use strict";
 
@@ -21,12 +21,9 @@ function asText(screen) {
   return screen.replace(/[\u2580-\u259F\u25A0]/gu, " ");
 }
 
-// Row 25 without its last `hidden` columns, trailing blanks and empty lines dropped.
-function comparable(screen, hidden) {
+// 25 rows, trailing blanks and empty lines dropped.
+function comparable(screen) {
   const rows = asText(screen).split("\n").slice(0, 25);
-  while (rows.length < 25) rows.push("");
-  const last = [...rows[24]].slice(0, 80 - hidden).join("");
-  rows[24] = last;
   return rows.map((r) => r.replace(/ +$/, "")).join("\n").replace(/\n+$/, "");
 }
 
@@ -96,11 +93,11 @@ async function press(page, keys) {
       }
     }
     // The player draws on its next animation frame: wait until the screen has settled.
-    async function expectScreen(want, hidden, what) {
-      const goal = comparable(want, hidden);
+    async function expectScreen(want, what) {
+      const goal = comparable(want);
       let got = "";
       for (let i = 0; i < 40; i++) {
-        got = comparable(await screenText(), hidden);
+        got = comparable(await screenText());
         if (got === goal) break;
         await new Promise((r) => setTimeout(r, 50));
       }
@@ -113,12 +110,12 @@ async function press(page, keys) {
     for (let i = 0; i < stops.length; i++) {
       const stop = stops[i];
       if (!(await waitForStop(i, "reaches stop " + (i + 1) + " " + stop.label))) break;
-      await expectScreen(stop.screen, stop.hidden, "stop " + (i + 1) + " " + stop.label + " shows its screen");
+      await expectScreen(stop.screen, "stop " + (i + 1) + " " + stop.label + " shows its screen");
       const p = await prompt();
       check(p.includes(stop.label === "commentary" ? "key" : stop.label), "stop " + (i + 1) + " names its key", p);
       if (i === 0) {
         await page.screenshot({ path: screenshotPath });
-        await expectScreen(stop.screen, stop.hidden, "the screenshot's stop reads as expected");
+        await expectScreen(stop.screen, "the screenshot's stop reads as expected");
       }
       if (!wrongKeyTried && stop.key !== null && stop.label !== "commentary") {
         wrongKeyTried = true;
@@ -128,26 +125,26 @@ async function press(page, keys) {
         await new Promise((r) => setTimeout(r, 400));
         check(flashed, "a wrong key at stop " + (i + 1) + " flashes the screen");
         check((await stopShown()) === String(i), "a wrong key at stop " + (i + 1) + " holds the page there");
-        await expectScreen(stop.screen, stop.hidden, "the screen stays after the wrong key");
+        await expectScreen(stop.screen, "the screen stays after the wrong key");
       }
       await press(page, keyFor(stop));
     }
     if (failures === 0) {
       check(await waitForStop("end", "plays to the end"), "every stop reached and the end played");
-      await expectScreen(expected.end, 0, "the end shows the tutorial's last screen");
+      await expectScreen(expected.end, "the end shows the tutorial's last screen");
 
       await page.click("#back");
       const last = stops.length - 1;
       if (await waitForStop(last, "back one stop from the end")) {
-        await expectScreen(stops[last].screen, stops[last].hidden, "back one stop shows the last stop's screen");
+        await expectScreen(stops[last].screen, "back one stop shows the last stop's screen");
       }
       await page.click("#back");
       if (last >= 1 && (await waitForStop(last - 1, "back once more"))) {
-        await expectScreen(stops[last - 1].screen, stops[last - 1].hidden, "back again shows the stop before");
+        await expectScreen(stops[last - 1].screen, "back again shows the stop before");
       }
       await page.click("#restart");
       if (await waitForStop(0, "restart")) {
-        await expectScreen(stops[0].screen, stops[0].hidden, "restart shows the first stop again");
+        await expectScreen(stops[0].screen, "restart shows the first stop again");
       }
     }
     check(outside.length === 0, "nothing is fetched but the page itself", outside.join("\n"));

@@ -1,7 +1,7 @@
 // The exported page in headless Chromium, driven by puppeteer-core from npm: offline from
 // file://, it stops at every key, holds at a wrong key, goes on at the right one, plays to
-// the end, and goes back and restarts; the screen at each stop is read from the player's
-// page and compared with the editor's screen at that stop.
+// the end, and goes back and restarts; the screen at each stop is read from the web
+// player's page and compared with vkplay's screen at that stop.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -51,7 +51,7 @@ class WebPage : public ::testing::Test {
         vktut::ExportRequest request;
         request.tutorial = tutorial;
         request.format = format;
-        request.configuration = bin_path("vkedit.VK");
+        request.configuration = bin_path("vkplay.VK");
         request.web_dir = bin_path("web");
         vktut::ExportResult r = vktut::export_tutorial(request);
         EXPECT_EQ(r.error, "");
@@ -65,7 +65,7 @@ class WebPage : public ::testing::Test {
 TEST_F(WebPage, StopsAtEveryKeyAndPlaysToTheEndOffline) {
     const ReadCast cast = read_cast(exported(vktut::ExportFormat::cast).output);
     const std::vector<CastStop> stops = stops_of(cast);
-    const std::vector<Snap> snaps = replayed_screens(tutorial, editor_script(stops));
+    const std::vector<Snap> snaps = replayed_screens(tutorial, player_script(stops), "vkplay");
     ASSERT_EQ(snaps.size(), stops.size());
 
     // The screen the cast leaves, as a terminal shows it.
@@ -84,7 +84,6 @@ TEST_F(WebPage, StopsAtEveryKeyAndPlaysToTheEndOffline) {
     for (std::size_t i = 0; i < stops.size(); ++i) {
         expected_stops.push_back("{\"label\": " + vktut::json_string(stops[i].label) +
                                  ", \"key\": " + (stops[i].key ? vktut::json_string(*stops[i].key) : "null") +
-                                 ", \"hidden\": " + std::to_string(named_columns(stops[i])) +
                                  ", \"screen\": " + vktut::json_string(snaps[i].screen) + "}");
     }
     write_file(dir / "expected.json", "{\"stops\": " + json_list(expected_stops) +
