@@ -67,15 +67,19 @@ void Pc::call(FarPtr where, Regs& regs) {
     throw std::logic_error("PC: a call to an address that holds no code");
 }
 
+bool Pc::bios_serves(std::uint8_t n) const {
+    const BiosService* service = bios_service(n);
+    return service && vector(n) == rom(service->rom_offset);
+}
+
 void Pc::interrupt(std::uint8_t n, Regs& regs) {
     report_speaker();
-    FarPtr where = vector(n);
     // A vector that still points at the BIOS's own service is served straight away.
-    if (const BiosService* service = bios_service(n); service && where == rom(service->rom_offset)) {
-        (this->*service->serve)(regs);
+    if (bios_serves(n)) {
+        (this->*bios_service(n)->serve)(regs);
         return;
     }
-    call(where, regs);
+    call(vector(n), regs);
 }
 
 void Pc::interrupt(std::uint8_t n) {

@@ -65,6 +65,8 @@ public:
     void call(FarPtr where, Regs& regs);      // a far call or jump to a registered handler
     void interrupt(std::uint8_t n, Regs& regs);
     void interrupt(std::uint8_t n);
+    // True while vector n still points at the BIOS's own service for it.
+    bool bios_serves(std::uint8_t n) const;
 
     // Hardware, driven by a host.
     void keyboard_event(KeyboardEvent event);  // latches the event and raises INT 9
