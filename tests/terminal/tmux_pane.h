@@ -27,6 +27,7 @@ class TmuxPane {
     // The visible lines, trailing blanks and trailing empty lines dropped.
     std::string capture() const;
     std::string cursor() const;  // "COLUMN,ROW", 1-based
+    std::string title() const;   // what the program in the pane set as its title
     int shell_pid() const;
     int program_pid() const;  // the program the shell runs (its first child), 0 when none
     // Polls the pane until `pred` holds; false after the timeout.
