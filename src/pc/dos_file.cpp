@@ -158,6 +158,7 @@ DosFile::DosFile(int fd, Access access, Kind kind)
     : fd_(fd), access_(access), kind_(kind), buffer_(new std::uint8_t[capacity]) {
     static std::uint64_t opened = 0;
     serial_ = ++opened;
+    if (access_ == Access::read) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
     if (access_ == Access::write && kind_ == Kind::binary) fast_put_end_ = capacity;
 }
 
@@ -208,8 +209,19 @@ int DosFile::get_slow() {
 }
 
 std::size_t DosFile::read(std::uint8_t* out, std::size_t count) {
+    // Binary reads copy whole spans of the buffer; text mode (carriage returns, Ctrl-Z) and
+    // a pushed-back byte go byte by byte.
+    bool spans = access_ == Access::read && kind_ == Kind::binary;
     std::size_t done = 0;
     while (done < count) {
+        if (spans && pushed_ < 0) {
+            if (pos_ >= end_ && !fill()) break;
+            std::size_t n = std::min(count - done, end_ - pos_);
+            std::memcpy(out + done, buffer_.get() + pos_, n);
+            pos_ += n;
+            done += n;
+            continue;
+        }
         int c = get();
         if (c < 0) break;
         out[done++] = static_cast<std::uint8_t>(c);
@@ -236,9 +248,19 @@ bool DosFile::flush() {
         }
         written += static_cast<std::size_t>(n);
     }
+    start_write_back(base_ + static_cast<std::int64_t>(end_));
     base_ += static_cast<std::int64_t>(pos_);
     pos_ = end_ = 0;
     return !failed_;
+}
+
+// The disk writes start while the run goes on, a few MiB at a time, so that the sync at
+// the close has little left to do. Only a hint: the close's fsync makes the file durable.
+void DosFile::start_write_back(std::int64_t written_to) {
+    constexpr std::int64_t step = 4 << 20;
+    if (written_to - write_back_from_ < step) return;
+    ::sync_file_range(fd_, write_back_from_, written_to - write_back_from_, SYNC_FILE_RANGE_WRITE);
+    write_back_from_ = written_to;
 }
 
 void DosFile::put_slow(std::uint8_t byte) {

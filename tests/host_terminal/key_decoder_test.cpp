@@ -72,7 +72,7 @@ const KeyCase xterm_keys[] = {
     {"Tab",                "\t",             {0x0F09}},
     {"Shift-Tab",          "\x1B[Z",         {0x0F00}},
     {"BackSpace (DEL)",    "\x7F",           {0x0E08}},
-    {"BackSpace (BS)",     "\b",             {0x0E08}},
+    {"Ctrl-BackSpace (BS where BackSpace sends DEL)", "\b", {0x0E7F}},
     {"Ctrl-\\",            "\x1C",           {0x2B1C}},
     {"Ctrl-]",             "\x1D",           {0x1B1D}},
     {"Alt-BackSpace",      "\x1B\x7F",       {0x0E00}},
@@ -392,6 +392,13 @@ TEST(KeyDecoderSplit, EverySplitOfASequenceGivesOneKey) {
             EXPECT_FALSE(d.pending());
         }
     }
+}
+
+TEST(KeyDecoderErase, WhereBackSpaceSendsCtrlHBothAreBackSpace) {
+    KeyDecoder d;
+    d.set_erase_character(0x08);
+    EXPECT_EQ(hex(words(decode(d, "\b\x7F"))), hex({0x0E08, 0x0E08}));
+    EXPECT_EQ(hex(words(decode(d, "\x1B\b"))), hex({0x0E00})) << "Alt-BackSpace";
 }
 
 TEST(KeyDecoderEsc, LoneEscWaitsForTheTimeout) {

@@ -70,7 +70,7 @@ struct ControlKey {
 // clang-format off
 constexpr ControlKey control_keys[] = {
     {0x00, UsKey::D2,           true },  // Ctrl-@, Ctrl-Space
-    {0x08, UsKey::BackSpace,    false},  // ^H: BackSpace on some terminals, the likelier key
+    {0x08, UsKey::BackSpace,    true },  // ^H: Ctrl-BackSpace, or BackSpace (erase ^H)
     {0x09, UsKey::Tab,          false},
     {0x0A, UsKey::Enter,        true },  // Ctrl-J, Ctrl-Enter
     {0x0D, UsKey::Enter,        false},
@@ -589,6 +589,10 @@ void KeyDecoder::press_word(std::uint16_t word, std::vector<KeyEvent>& out) {
 void KeyDecoder::character(char32_t c, bool alt, std::vector<KeyEvent>& out) {
     if (c < 0x20 || c == 0x7F) {
         auto b = static_cast<unsigned char>(c);
+        if (b == 0x08 && erase_ == 0x08) {
+            press(UsKey::BackSpace, {false, false, alt}, out);
+            return;
+        }
         if (auto ck = key_for_control(b)) press(ck->key, {false, ck->ctrl && !alt, alt}, out);
         return;
     }

@@ -53,6 +53,10 @@ class KeyDecoder {
     void timeout(std::vector<KeyEvent>& out);
     // Bytes are waiting for more; the caller should call timeout() if none come soon.
     bool pending() const { return !pending_.empty(); }
+    // The byte the terminal's BackSpace sends (its erase character, VERASE): DEL by default,
+    // and then ^H is Ctrl-BackSpace, as xterm, VTE and konsole send it; with ^H, both are
+    // BackSpace.
+    void set_erase_character(unsigned char c) { erase_ = c; }
     // The shift bits as they stand: real holds reported by the terminal, or F12's stand-in.
     std::uint16_t shift_state() const;
 
@@ -77,6 +81,7 @@ class KeyDecoder {
     void set_stand_in(bool on, std::vector<KeyEvent>& out);
 
     KeyDialect dialect_;
+    unsigned char erase_ = 0x7F;
     std::string pending_;
     // Modifier keys held, from the terminal's own press and release events of them.
     bool left_shift_ = false, right_shift_ = false;

@@ -119,6 +119,7 @@ TerminalHost::TerminalHost(std::unique_ptr<Tty> tty, TerminalOptions options)
       renderer_(RenderOptions{options.depth, options.glyphs, options.monochrome}),
       start_(tick_start_for(ns_since_local_midnight())),
       clock_(monotonic_ns(), start_.phase) {
+    decoder_.set_erase_character(tty_->erase_character());
     take_terminal();
     look_at_size();
 }
@@ -371,7 +372,8 @@ void TerminalHost::child_ended(pc::Pc& pc) {
     set_child_running(false);
     take_terminal();
     // What the child left on the terminal, and any shift keys it saw let go, are unknown.
-    decoder_ = KeyDecoder{};
+    decoder_ = KeyDecoder{options_.dialect};
+    decoder_.set_erase_character(tty_->erase_character());
     decoder_shift_ = 0;
     keys_.clear();
     update_shift_keys(pc);

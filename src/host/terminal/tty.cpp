@@ -292,6 +292,10 @@ std::string Tty::read_available() {
     return in;
 }
 
+unsigned char Tty::erase_character() const {
+    return saved.modes.c_cc[VERASE] == 0x08 ? 0x08 : 0x7F;
+}
+
 bool Tty::size(int& columns, int& rows) const {
     winsize w{};
     if (::ioctl(fd_, TIOCGWINSZ, &w) != 0 || w.ws_col == 0) return false;

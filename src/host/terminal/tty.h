@@ -20,6 +20,8 @@ class Tty {
 
     int fd() const { return fd_; }
     bool linux_console() const { return linux_console_; }
+    // The byte the terminal's BackSpace sends, as the terminal's modes say (VERASE).
+    unsigned char erase_character() const;
 
     // Raw mode, the alternate screen, and (outside the Linux console) the key modes and,
     // unless `kitty_keys` is off, kitty's keyboard flags pushed and queried; the answers
