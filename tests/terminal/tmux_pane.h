@@ -26,6 +26,8 @@ class TmuxPane {
     void note_bells_in(const std::string& file);
     // The visible lines, trailing blanks and trailing empty lines dropped.
     std::string capture() const;
+    // The visible lines with the SGR sequences that give each cell its colours.
+    std::string capture_with_colours() const;
     std::string cursor() const;  // "COLUMN,ROW", 1-based
     std::string title() const;   // what the program in the pane set as its title
     int shell_pid() const;
