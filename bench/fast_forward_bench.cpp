@@ -2,6 +2,7 @@
 // growing length, and start-up, side by side in one run (the best of several each: the
 // machine is shared).
 //   fast_forward_bench [MiB...]   (default 64 256)
+//   fast_forward_bench --write FILE MiB   (only writes the tutorial, for a profiler)
 // VKEDIT_BENCH_DIR picks the folder on disk (default /tmp); the tmpfs one is /dev/shm.
 //
 // Fast-forward is `vkedit` itself on a tutorial of mixed records, answering no to the
@@ -202,6 +203,10 @@ const char* verdict(bool ok) { return ok ? "ok" : "OVER"; }
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--write") {
+        vk::bench::TutorialWriter(argv[2]).write(std::strtoul(argv[3], nullptr, 10) << 20);
+        return 0;
+    }
     std::vector<std::size_t> sizes;
     for (int i = 1; i < argc; ++i) sizes.push_back(std::strtoul(argv[i], nullptr, 10));
     if (sizes.empty()) sizes = {64, 256};
@@ -245,6 +250,12 @@ int main(int argc, char** argv) {
     std::printf("run of 262144 / runs of 4: %.2f (target <= 2: %s)\n\n", longest / short_runs,
                 verdict(longest / short_runs <= 2.0));
     all_ok = all_ok && longest / short_runs <= 2.0;
+
+    // Whole-screen rectangles: 2000 cells each, every other byte.
+    std::vector<std::uint8_t> rectangles;
+    while (rectangles.size() < (1u << 20)) rectangles.insert(rectangles.end(), {0x05, 0x00, 0x00, 0x50, 0x19, 0x20});
+    double rect_ns = ns_per_byte(tmpfs, rectangles, 3);
+    std::printf("whole-screen rectangles, 1 MiB: %.2f ns/byte, %.1f MB/s\n\n", rect_ns, 1e3 / rect_ns);
     fs::remove_all(tmpfs);
 
     StartFigures s = measure_start(vkedit, tmpfs, 20);

@@ -66,8 +66,10 @@ void commit_work_file() {
     // One rename: the tutorial's name holds the old file or the new one, never neither.
     std::string tutorial = pc::host_path(editor.tutorial_name);
     std::string work = pc::host_path(editor.work_name);
-    lock_work_file(work);
-    if (!replace_tutorial(work, tutorial)) fail("Could not replace old tutorial file");
+    if (const char* failure = replace_tutorial(work, tutorial)) {
+        show_name_error_box(failure, tutorial);
+        abort_run();
+    }
     drop_old_locks(tutorial);
     editor.tutorial_in = DosFile::open(editor.tutorial_name, DosFile::Access::read, DosFile::Kind::binary);
     if (!editor.tutorial_in) {
@@ -80,6 +82,7 @@ void commit_work_file() {
         abort_run();
     }
     editor.work_out->take_permissions_of(*editor.tutorial_in);
+    lock_file(work);
 }
 
 // A shell named without a folder (the variable unset or empty leaves the configured name

@@ -158,6 +158,7 @@ DosFile::DosFile(int fd, Access access, Kind kind)
     : fd_(fd), access_(access), kind_(kind), buffer_(new std::uint8_t[capacity]) {
     static std::uint64_t opened = 0;
     serial_ = ++opened;
+    if (access_ == Access::read) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
     if (access_ == Access::write && kind_ == Kind::binary) fast_put_end_ = capacity;
 }
 
@@ -208,8 +209,19 @@ int DosFile::get_slow() {
 }
 
 std::size_t DosFile::read(std::uint8_t* out, std::size_t count) {
+    // Binary reads copy whole spans of the buffer; text mode (carriage returns, Ctrl-Z) and
+    // a pushed-back byte go byte by byte.
+    bool spans = access_ == Access::read && kind_ == Kind::binary;
     std::size_t done = 0;
     while (done < count) {
+        if (spans && pushed_ < 0) {
+            if (pos_ >= end_ && !fill()) break;
+            std::size_t n = std::min(count - done, end_ - pos_);
+            std::memcpy(out + done, buffer_.get() + pos_, n);
+            pos_ += n;
+            done += n;
+            continue;
+        }
         int c = get();
         if (c < 0) break;
         out[done++] = static_cast<std::uint8_t>(c);

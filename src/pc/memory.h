@@ -2,9 +2,9 @@
 // are ordinary ranges of it.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "pc/far_ptr.h"
 
@@ -12,7 +12,9 @@ namespace vk::pc {
 
 class Memory {
 public:
-    Memory() { bytes_.fill(0); }
+    // A PC's memory is 0 at power-on. Fresh pages from the system already are; they are
+    // only touched (and counted) where the PC uses them.
+    Memory();
 
     std::uint8_t peek(std::uint32_t linear) const { return bytes_[linear & mask]; }
     void poke(std::uint32_t linear, std::uint8_t value) { bytes_[linear & mask] = value; }
@@ -52,7 +54,10 @@ private:
         std::size_t room = memory_size - (linear & mask);
         return count < room ? count : room;
     }
-    std::array<std::uint8_t, memory_size> bytes_;
+    struct Unmap {
+        void operator()(std::uint8_t* bytes) const;
+    };
+    std::unique_ptr<std::uint8_t[], Unmap> bytes_;
 };
 
 }  // namespace vk::pc

@@ -67,15 +67,19 @@ void Pc::call(FarPtr where, Regs& regs) {
     throw std::logic_error("PC: a call to an address that holds no code");
 }
 
+bool Pc::bios_serves(std::uint8_t n) const {
+    const BiosService* service = bios_service(n);
+    return service && vector(n) == rom(service->rom_offset);
+}
+
 void Pc::interrupt(std::uint8_t n, Regs& regs) {
     report_speaker();
-    FarPtr where = vector(n);
     // A vector that still points at the BIOS's own service is served straight away.
-    if (const BiosService* service = bios_service(n); service && where == rom(service->rom_offset)) {
-        (this->*service->serve)(regs);
+    if (bios_serves(n)) {
+        (this->*bios_service(n)->serve)(regs);
         return;
     }
-    call(where, regs);
+    call(vector(n), regs);
 }
 
 void Pc::interrupt(std::uint8_t n) {
@@ -225,28 +229,32 @@ void Pc::bios_system(Regs& r) {
     }
 }
 
+std::optional<std::uint16_t> standard_key_word(std::uint16_t word) {
+    std::uint8_t scan = high(word), ch = low(word);
+    // Scan E0h marks the grey Enter and / keys, which are translated below, not dropped.
+    if ((scan > 0x84 && scan != 0xE0) || (ch == 0xF0 && scan != 0)) return std::nullopt;
+    if (scan == 0xE0) {
+        scan = ch == 0x2F ? 0x35 : 0x1C;  // grey / and grey Enter
+    } else if (ch == 0xE0 && scan != 0) {
+        ch = 0;  // grey cursor keys
+    }
+    return static_cast<std::uint16_t>(scan << 8 | ch);
+}
+
 // The word at the head as the standard service hands it out. Words that only the extended
 // service returns are dropped on the way; grey-key words are translated.
 bool Pc::next_key(std::uint16_t& word, bool remove) {
     for (;;) {
         std::uint16_t head = memory_.peek_word(bda::at(bda::kbd_head));
         if (head == memory_.peek_word(bda::at(bda::kbd_tail))) return false;
-        std::uint16_t w = memory_.peek_word(bda::at(head));
-        std::uint8_t scan = high(w), ch = low(w);
-        // Scan E0h marks the grey Enter and / keys, which are translated below, not dropped.
-        bool extended_only = (scan > 0x84 && scan != 0xE0) || (ch == 0xF0 && scan != 0);
-        if (extended_only || remove) {
+        auto standard = standard_key_word(memory_.peek_word(bda::at(head)));
+        if (!standard || remove) {
             auto next = static_cast<std::uint16_t>(head + 2);
             if (next == memory_.peek_word(bda::at(bda::kbd_end))) next = memory_.peek_word(bda::at(bda::kbd_start));
             memory_.poke_word(bda::at(bda::kbd_head), next);
         }
-        if (extended_only) continue;
-        if (scan == 0xE0) {
-            scan = ch == 0x2F ? 0x35 : 0x1C;  // grey / and grey Enter
-        } else if (ch == 0xE0 && scan != 0) {
-            ch = 0;  // grey cursor keys
-        }
-        word = static_cast<std::uint16_t>(scan << 8 | ch);
+        if (!standard) continue;
+        word = *standard;
         return true;
     }
 }

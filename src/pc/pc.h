@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,12 @@ struct KeyboardEvent {
     Kind kind = Kind::key;
     std::uint16_t value = 0;  // key word, or shift bits 0-3 (0017h) | left Ctrl/Alt (0018h) << 8
 };
+
+// A buffer word as the standard keyboard service (INT 16h AH=00h/01h) hands it out: grey-key
+// words translated (character E0h becomes 00h, scan E0h becomes 1Ch or 35h); nothing for a
+// word that only the extended service returns (scan above 84h, or character F0h with a
+// scan code), such as F11, F12 and Ctrl-Tab.
+std::optional<std::uint16_t> standard_key_word(std::uint16_t word);
 
 struct PcOptions {
     std::uint8_t video_mode = 3;        // 7 gives a monochrome adapter at B000:0000
@@ -58,6 +65,8 @@ public:
     void call(FarPtr where, Regs& regs);      // a far call or jump to a registered handler
     void interrupt(std::uint8_t n, Regs& regs);
     void interrupt(std::uint8_t n);
+    // True while vector n still points at the BIOS's own service for it.
+    bool bios_serves(std::uint8_t n) const;
 
     // Hardware, driven by a host.
     void keyboard_event(KeyboardEvent event);  // latches the event and raises INT 9

@@ -1,6 +1,8 @@
 // Bytes a terminal sent for typed keys, cut into one unit per key, each with the PC key
-// words the terminal host's decoder gives for it (none for keys a PC has no word for:
-// mouse reports, F11, F12, keys with Super or Meta, ...). The bytes go on unchanged.
+// word the terminal host's decoder gives for it, as the BIOS's standard keyboard service
+// hands it out (or a named word beyond it: Ctrl-Up, Ctrl-Down). Keys a PC has no such word
+// for get none: mouse reports, F11, F12, Alt with a cursor key, characters outside code
+// page 437, ... The bytes go on unchanged.
 #pragma once
 
 #include <cstdint>
@@ -26,10 +28,12 @@ class TypedKeys {
     bool pending() const { return !unit_.empty(); }
 
   private:
-    void finish_unit(const std::vector<host::KeyEvent>& events, std::vector<TypedKey>& out);
+    void finish_unit(const std::vector<host::KeyEvent>& events, std::vector<TypedKey>& out,
+                     bool more_may_follow);
 
     host::KeyDecoder decoder_;
     std::string unit_;
+    int report_left_ = 0;  // bytes of a mouse report in the old form (CSI M and three bytes)
 };
 
 }  // namespace vk::record

@@ -47,7 +47,7 @@ bool named_like_work_file_or_backup() {
 
 // Another run editing the same tutorial would lose one author's edits at the other's save.
 void lock_or_end() {
-    int holder = lock_tutorial(pc::host_path(editor.tutorial_name));
+    int holder = lock_file(pc::host_path(editor.tutorial_name));
     if (holder == 0) return;
     console_printf("Tutorial file '%.50s' is being edited\r\n", editor.tutorial_name.c_str());
     if (holder > 0) {
@@ -87,8 +87,16 @@ void open_tutorial() {
 // A work file left by a run that did not finish holds the only copy of its edits: it is
 // kept under another name, never overwritten.
 void keep_earlier_work_file() {
+    std::string work = pc::host_path(editor.work_name);
+    // Another tutorial may share the work file's name (lesson.tut and lesson.txt): a work
+    // file that another run holds is in use, not stale.
+    if (int holder = lock_file(work)) {
+        console_printf("Work file '%.50s' is in use\r\n", editor.work_name.c_str());
+        if (holder > 0) console_printf("by another run of the editor (process %d)\r\n", holder);
+        throw pc::ProgramExit{1};
+    }
     std::string kept;
-    if (!keep_stale_work_file(pc::host_path(editor.work_name), kept)) {
+    if (!keep_stale_work_file(work, kept)) {
         console_printf("Could not keep the work file of an earlier run:\r\n%.77s\r\n", editor.work_name.c_str());
         throw pc::ProgramExit{1};
     }
@@ -106,6 +114,7 @@ void create_work_file() {
         throw pc::ProgramExit{1};
     }
     editor.work_out->take_permissions_of(*editor.tutorial_in);
+    lock_file(pc::host_path(editor.work_name));
 }
 
 void password_gate() {
@@ -167,9 +176,8 @@ void finish_edit() {
         show_name_error_box("Could not make backup file '%s'", backup);
         abort_run();
     }
-    lock_work_file(work);
-    if (!replace_tutorial(work, tutorial)) {
-        show_name_error_box("Could not replace tutorial file '%s'", tutorial);
+    if (const char* failure = replace_tutorial(work, tutorial)) {
+        show_name_error_box(failure, tutorial);
         abort_run();
     }
     drop_old_locks(tutorial);

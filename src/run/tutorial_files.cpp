@@ -115,9 +115,7 @@ bool copy_file(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-int lock_tutorial(const std::string& tutorial) { return take_lock(tutorial); }
-
-bool lock_work_file(const std::string& work) { return take_lock(work) == 0; }
+int lock_file(const std::string& path) { return take_lock(path); }
 
 void drop_old_locks(const std::string& tutorial) {
     struct stat named;
@@ -163,9 +161,10 @@ bool make_backup(const std::string& tutorial, const std::string& backup) {
     return pc::sync_folder_of(backup);
 }
 
-bool replace_tutorial(const std::string& work, const std::string& tutorial) {
-    if (::rename(work.c_str(), tutorial.c_str()) != 0) return false;
-    return pc::sync_folder_of(tutorial);
+const char* replace_tutorial(const std::string& work, const std::string& tutorial) {
+    if (::rename(work.c_str(), tutorial.c_str()) != 0) return "Could not replace tutorial file '%s'";
+    if (!pc::sync_folder_of(tutorial)) return "Replaced '%s', but its folder could not be synced";
+    return nullptr;
 }
 
 }  // namespace vk

@@ -8,16 +8,15 @@
 
 namespace vk {
 
-// Takes the run's lock on the tutorial (an advisory lock, which the kernel drops when the
-// process ends, however it ends). Returns 0 when it is ours (or when there is no regular
-// file to lock: opening it fails later with the usual message); otherwise the id of the
-// process that holds it, or -1 when that cannot be told.
-int lock_tutorial(const std::string& tutorial);
-
-// Before the work file takes the tutorial's name, it is locked too, so that no other run
-// can take the lock on the new tutorial in between; afterwards the locks on files that no
-// longer carry the name are let go.
-bool lock_work_file(const std::string& work);
+// Takes the run's lock on a file (an advisory lock, which the kernel drops when the
+// process ends, however it ends): on the tutorial for the whole run, and on each work file
+// from its creation, so that a work file in use is never taken for a stale one and the
+// new tutorial is locked the moment it gets its name. Returns 0 when the lock is ours (or
+// when there is no regular file to lock); otherwise the id of the process that holds it,
+// or -1 when that cannot be told.
+int lock_file(const std::string& path);
+// Once the work file has the tutorial's name, the locks on files that no longer carry it
+// are let go.
 void drop_old_locks(const std::string& tutorial);
 
 // A work file of an earlier run that did not finish: a non-empty one is kept under the
@@ -32,7 +31,9 @@ bool keep_stale_work_file(const std::string& work, std::string& kept);
 bool make_backup(const std::string& tutorial, const std::string& backup);
 
 // The work file takes the tutorial's name in one rename, synced to the folder: at every
-// instant the name holds a whole tutorial, the old one or the new one.
-bool replace_tutorial(const std::string& work, const std::string& tutorial);
+// instant the name holds a whole tutorial, the old one or the new one. nullptr when done;
+// otherwise the message for the error box, with a %s for the tutorial's name (a rename
+// that failed leaves the old tutorial; a sync that failed, the new one not yet sure on disk).
+const char* replace_tutorial(const std::string& work, const std::string& tutorial);
 
 }  // namespace vk

@@ -1,8 +1,11 @@
 #include "stream/copy_loop.h"
 
+#include <algorithm>
+
 #include "pc/dos_file.h"
 #include "run/editor_state.h"
 #include "stream/format.h"
+#include "stream/fast_forward.h"
 #include "stream/interpreter.h"
 #include "stream/role.h"
 
@@ -37,6 +40,21 @@ int read_past_delays(pc::DosFile& in) {
     }
 }
 
+// The run of delay records known to stand at input position `at`, or null.
+const DelayRun* known_run(const pc::DosFile& in, std::int32_t at) {
+    const DelayRun& run = seen_run;
+    return run.file == in.serial() && at >= run.first && at < run.end ? &run : nullptr;
+}
+
+// A run of delay records directly before a keystroke record is cut unless the role plays it.
+bool cut_before_key(int next) { return next == op::keystroke && !role().plays_delays_before_key(); }
+
+// Whether a run with `next` behind it is cut: before a keystroke record (as above), and
+// before a cursor character when the run before it was cut for a keystroke.
+bool cuts_run(int next) {
+    return cut_before_key(next) || (next == op::cursor_character && editor.delays_cut_before_key);
+}
+
 // A delay record at a record start, its 00 just read: looks at the rest of its run.
 // Returns the byte to feed in its place (the 00 itself, or the 0F or 0A that follows a run
 // that is cut), or -1 at the end of the file, where the whole run is left out.
@@ -44,16 +62,15 @@ int look_past_delays() {
     EditorState& e = editor;
     pc::DosFile& in = *e.tutorial_in;
     std::int32_t at = in.tell() - 1;
-    DelayRun& run = seen_run;
-    bool known = run.file == in.serial() && at >= run.first && at < run.end;
+    const DelayRun* known = known_run(in, at);
     if (!known) {
         int d = read_past_delays(in);
         if (d < 0) return -1;
-        run = {in.serial(), at, in.tell() - 1, d};
+        seen_run = {in.serial(), at, in.tell() - 1, d};
     }
-    bool cut_before_key = run.next == op::keystroke && !role().plays_delays_before_key();
-    bool cut = cut_before_key || (run.next == op::cursor_character && e.delays_cut_before_key);
-    e.delays_cut_before_key = cut_before_key ? 1 : 0;
+    const DelayRun& run = seen_run;
+    bool cut = cuts_run(run.next);
+    e.delays_cut_before_key = cut_before_key(run.next) ? 1 : 0;
     if (cut) {
         // The run is left out: the record behind it follows the previous record directly.
         if (known) in.seek(run.end + 1);
@@ -64,15 +81,37 @@ int look_past_delays() {
     return op::delay;
 }
 
+// In fast-forward at a record start: replays what it can straight from the input's buffer,
+// the delays of a run already looked past, else whole records. False when it took nothing.
+// The role is asked once a span, not once a byte.
+bool fast_forward_from_buffer() {
+    pc::DosFile& in = *editor.tutorial_in;
+    const std::uint8_t* bytes;
+    std::size_t n = in.buffered(bytes);
+    if (n == 0) return false;
+    std::int32_t at = in.tell();
+    std::size_t took = 0;
+    if (const DelayRun* run = bytes[0] == op::delay ? known_run(in, at) : nullptr; run && !cuts_run(run->next)) {
+        took = std::min(n, static_cast<std::size_t>(run->end - at));
+        pass_delays(bytes, took, at);
+    } else {
+        took = fast_forward_span(bytes, n, at, !role().plays_delays_before_key());
+    }
+    in.skip(took);
+    return took != 0;
+}
+
 }  // namespace
 
 // Everything is read afresh on every turn: a local command inside feed_byte may have set
 // both files back, fed records of its own, or replaced both streams.
-void copy_loop() {
+void copy_loop(Feed feed) {
     EditorState& e = editor;
+    const bool spans = feed == Feed::in_spans;
     for (;;) {
         InterpreterState state = e.interpreter_state;
-        if (state == 0x13 || state == 0xC1) {
+        if (spans && state == 0 && e.fast_forward && fast_forward_from_buffer()) continue;
+        if (spans && (state == 0x13 || state == 0xC1)) {
             // The data bytes of a text run or data block go in one pass, straight from the
             // input's buffer, as feed_byte would take them one by one.
             const std::uint8_t* buffered;

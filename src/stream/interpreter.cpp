@@ -6,44 +6,13 @@
 #include "run/editor_state.h"
 #include "screen/video.h"
 #include "stream/command_records.h"
+#include "stream/screen_records.h"
 #include "stream/format.h"
 #include "stream/waits.h"
 
 namespace vk {
 
 namespace {
-
-// The screen records' work is done out of line (noinline), so that feed_byte's dispatch of
-// every byte stays small and cheap to enter.
-
-// Horizontal, vertical and rectangle records are tested once against these limits before
-// anything is written; 4001 lets an attribute run end at offset 3999.
-constexpr std::uint32_t horizontal_limit = 4001;
-constexpr std::uint32_t vertical_limit = 4159;    // 3999 + 160
-constexpr std::uint32_t rectangle_limit = 4161;   // 3999 + 160 + 2
-
-void write_screen(std::uint32_t offset, std::uint8_t b) {
-    pc::machine().memory().poke(video.screen_base + offset, b);
-}
-
-// The 4000 screen bytes as one host array, when they lie inside their segment (as they do
-// but for a shadow buffer near a segment's end); null otherwise. Only held within a record.
-std::uint8_t* screen_bytes_in_host() {
-    if (std::uint32_t{video.screen_base.offset} + screen_bytes > 0x10000 ||
-        video.screen_base.linear() + screen_bytes > pc::memory_size) {
-        return nullptr;
-    }
-    return pc::machine().memory().data(video.screen_base.linear());
-}
-
-// Writes b at offset, offset + step, ... count times; the caller has checked the bounds.
-void write_screen_run(std::uint32_t offset, std::uint32_t step, std::uint32_t count, std::uint8_t b) {
-    if (std::uint8_t* screen = screen_bytes_in_host()) {
-        for (std::uint32_t i = 0; i < count; ++i, offset += step) screen[offset] = b;
-        return;
-    }
-    for (std::uint32_t i = 0; i < count; ++i, offset += step) write_screen(offset, b);
-}
 
 void text_run_byte(EditorState& e, std::uint8_t b) {
     if (e.screen_offset < screen_bytes) {
@@ -54,48 +23,11 @@ void text_run_byte(EditorState& e, std::uint8_t b) {
     e.interpreter_state = e.run_count != 0 ? 0x13 : 0x00;
 }
 
-// Each run ends with run_count at 65535 and screen_offset just behind it, as a loop that
-// tests the count before counting it down leaves them.
-[[gnu::noinline]] void horizontal_run(EditorState& e, std::uint8_t b) {
-    if (std::uint32_t{e.screen_offset} + 2u * e.run_count > horizontal_limit) return;
-    write_screen_run(e.screen_offset, 2, e.run_count, b);
-    e.screen_offset = static_cast<std::uint16_t>(e.screen_offset + 2u * e.run_count);
-    e.run_count = 0xFFFF;
-}
-
-[[gnu::noinline]] void vertical_run(EditorState& e, std::uint8_t b) {
-    if (std::uint32_t{e.screen_offset} + 160u * e.run_count > vertical_limit) return;
-    write_screen_run(e.screen_offset, 160, e.run_count, b);
-    e.screen_offset = static_cast<std::uint16_t>(e.screen_offset + 160u * e.run_count);
-    e.run_count = 0xFFFF;
-}
-
-// Bottom row first, as the height is counted down to 65535; every byte gets the same value.
-[[gnu::noinline]] void rectangle_fill(EditorState& e, std::uint8_t b) {
-    if (std::uint32_t{e.screen_offset} + 160u * e.rect_height + 2u * e.run_count > rectangle_limit) return;
-    while (e.rect_height-- != 0) {
-        write_screen_run(std::uint32_t{e.screen_offset} + 160u * e.rect_height, 2, e.run_count, b);
-    }
-}
-
-[[gnu::noinline]] void block_move(EditorState& e) {
-    pc::FarPtr dest = video.screen_base + e.screen_offset;
-    pc::FarPtr source = video.screen_base + e.source_offset;
-    if (e.screen_offset < e.source_offset) {
-        if (std::uint32_t{e.source_offset} + e.run_count <= screen_bytes) copy_bytes_forward(dest, source, e.run_count);
-    } else if (std::uint32_t{e.screen_offset} + e.run_count <= screen_bytes) {
-        copy_bytes_backward(dest, source, e.run_count);
-    }
-}
-
+// The cursor moves through INT 10h after every character.
 [[gnu::noinline]] void cursor_character(EditorState& e, std::uint8_t b) {
-    std::int32_t offset = (e.cursor_row - 1) * 160 + (e.cursor_column - 1) * 2;
-    if (offset >= 0 && offset <= 3998) write_screen(static_cast<std::uint32_t>(offset), b);
-    e.cursor_column = static_cast<std::uint8_t>(e.cursor_column + 1);
+    cursor_character_cell(e, b);
     set_cursor(e.cursor_column, e.cursor_row);
 }
-
-std::uint16_t count_of(std::uint8_t n) { return n == 0 ? 256 : n; }
 
 // A record-start byte: remember where the record begins in the work file and enter the
 // record's first state.
@@ -119,17 +51,7 @@ std::size_t feed_data_bytes(const std::uint8_t* bytes, std::size_t count) {
     std::size_t left = e.run_count == 0 ? 0x10000 : e.run_count;
     std::size_t n = count < left ? count : left;
     e.work_out->write(bytes, n);
-    if (e.interpreter_state == 0x13) {
-        // Kept in locals: stores through the byte pointer could otherwise alias them.
-        std::uint32_t offset = e.screen_offset;
-        std::size_t shown = offset < screen_bytes ? std::min<std::size_t>(n, (screen_bytes - offset + 1) / 2) : 0;
-        if (std::uint8_t* screen = screen_bytes_in_host()) {
-            for (std::size_t i = 0; i < shown; ++i, offset += 2) screen[offset] = bytes[i];
-        } else {
-            for (std::size_t i = 0; i < shown; ++i, offset += 2) write_screen(offset, bytes[i]);
-        }
-        e.screen_offset = static_cast<std::uint16_t>(offset);
-    }
+    if (e.interpreter_state == 0x13) e.screen_offset = show_text_bytes(e.screen_offset, bytes, n);
     e.run_count = static_cast<std::uint16_t>(e.run_count - n);
     if (n == left) e.interpreter_state = 0x00;
     return n;

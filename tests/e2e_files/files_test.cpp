@@ -104,6 +104,61 @@ TEST(Backup, ThatCannotBeMadeIsReportedAndKeepsTheTutorialAndTheWorkFile) {
     }
 }
 
+// As another user than root, in a folder open to all: a sticky folder where the old
+// backup is root's (the author may not remove it), and a plain one where the tutorial is
+// root's, so that the kernel refuses a hard link to it (protected hard links) and the
+// backup is made as a copy.
+class AsAnotherUser : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0) GTEST_SKIP() << "running as another user needs root";
+        if (::access(setpriv.c_str(), X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+        ::chmod(r.dir.path().c_str(), 0755);
+        write_file(r.dir / "steps.txt", std::string(save_steps) + "snap\nkey Esc\n");
+    }
+    std::string folder(const char* name, mode_t mode) {
+        std::string path = r.dir / name;
+        ::mkdir(path.c_str(), mode);
+        ::chmod(path.c_str(), mode);
+        r.tutorial(std::string(name) + "/lesson.tut", lesson);
+        return path;
+    }
+    RunResult edit(const std::string& tutorial) {
+        RunOptions options;
+        options.env["VKEDIT_SCRIPT"] = r.dir / "steps.txt";
+        return run_program({setpriv, "--reuid=65534", "--regid=65534", "--clear-groups", bin_path("vkedit"), tutorial},
+                           options);
+    }
+    const std::string setpriv = "/usr/bin/setpriv";
+    ScriptedRun r;
+};
+
+TEST_F(AsAnotherUser, AnOldBackupOfSomeoneElseInAStickyFolderIsReported) {
+    std::string sticky = folder("sticky", 01777);
+    std::string old = read_file(sticky + "/lesson.tut");
+    ASSERT_EQ(::chown((sticky + "/lesson.tut").c_str(), 65534, 65534), 0);
+    write_file(sticky + "/lesson.bak", "root's");
+    RunResult res = edit(sticky + "/lesson");
+    EXPECT_EQ(res.exit_code, 1) << res.err;
+    EXPECT_TRUE(has(res, "Could not make backup file")) << res.out;
+    EXPECT_EQ(read_file(sticky + "/lesson.tut"), old);
+    EXPECT_EQ(read_file(sticky + "/lesson.bak"), "root's");
+    EXPECT_EQ(read_file(sticky + "/lesson.$$$").size(), old.size() - 3);
+}
+
+TEST_F(AsAnotherUser, AHardLinkRefusedMakesTheBackupACopy) {
+    if (read_file("/proc/sys/fs/protected_hardlinks") != "1\n") GTEST_SKIP() << "hard links are not protected here";
+    std::string open = folder("open", 0777);
+    std::string old = read_file(open + "/lesson.tut");
+    RunResult res = edit(open + "/lesson");
+    EXPECT_EQ(res.exit_code, 0) << res.out;
+    EXPECT_EQ(read_file(open + "/lesson.bak"), old);
+    EXPECT_EQ(read_file(open + "/lesson.tut").size(), old.size() - 3);
+    struct stat st;
+    ASSERT_EQ(::stat((open + "/lesson.bak").c_str(), &st), 0);
+    EXPECT_EQ(st.st_nlink, 1u) << "a copy, not a link";
+}
+
 // ---- Names, a second run, size ------------------------------------------------------------
 
 TEST(StartUp, ATutorialNamedLikeAWorkFileOrABackupIsRefused) {
@@ -120,32 +175,47 @@ TEST(StartUp, ATutorialNamedLikeAWorkFileOrABackupIsRefused) {
 }
 
 // Run A shells out (F9) to a script that starts run B on the same tutorial: B must say
-// that A holds it, and end before it writes anything. Once A has ended, a run goes ahead.
-TEST(StartUp, ASecondRunOnTheSameTutorialIsRefusedAndNamesTheHolder) {
+// that A holds it, and end before it writes anything. Run C, on another tutorial that
+// shares A's work file name (lesson.txt beside lesson.tut), must not take A's work file
+// for a stale one. Once A has ended, a run goes ahead.
+TEST(StartUp, ASecondRunOnTheSameTutorialOrWorkFileIsRefusedAndNamesTheHolder) {
     ScriptedRun r;
     r.tutorial("lesson.tut", lesson);
+    r.tutorial("lesson.txt", lesson);
     std::string old = read_file(r.dir / "lesson.tut");
     write_file(r.dir / "b.txt", save_steps);
-    write_file(r.dir / "second.sh",
-               "#!/bin/sh\necho $PPID > a.pid\nVKEDIT_SCRIPT=b.txt '" + bin_path("vkedit") +
-                   "' '" + (r.dir / "lesson") + "' > b.out 2>&1\necho $? > b.code\n");
+    std::string vkedit = "VKEDIT_SCRIPT=b.txt '" + bin_path("vkedit") + "' ";
+    write_file(r.dir / "second.sh", "#!/bin/sh\necho $PPID > a.pid\n" + vkedit + "'" + (r.dir / "lesson.tut") +
+                                        "' > b.out 2>&1\necho $? > b.code\n" + vkedit + "'" +
+                                        (r.dir / "lesson.txt") + "' > c.out 2>&1\necho $? > c.code\n");
     ::chmod((r.dir / "second.sh").c_str(), 0755);
     RunOptions options;
     options.cwd = r.dir.path();
     options.env["SHELL"] = r.dir / "second.sh";
-    RunResult a = r.run("key n\n" + command("F9") + "key Esc\n", "lesson", options);
-    EXPECT_EQ(a.exit_code, 3) << a.out;  // A waits at the first stop when its script ends
+    RunResult a = r.run("key n\n" + command("F9") + "key a\n" + command("Alt-X") + "key 2\nkey y\n", "lesson",
+                        options);
+    EXPECT_EQ(a.exit_code, 0) << a.out;
     std::string pid = read_file(r.dir / "a.pid");
     ASSERT_FALSE(pid.empty());
     pid.pop_back();
-    EXPECT_EQ(read_file(r.dir / "b.code"), "1\n");
-    std::string b = read_file(r.dir / "b.out");
-    EXPECT_NE(b.find("is being edited"), std::string::npos) << b;
-    EXPECT_NE(b.find("(process " + pid + ")"), std::string::npos) << b;
-    EXPECT_EQ(read_file(r.dir / "lesson.tut"), old);
+    struct Case {
+        const char* run;
+        const char* message;
+    };
+    for (const Case& c : {Case{"b", "Tutorial file"}, Case{"c", "Work file"}}) {
+        std::string out = read_file(r.dir / (std::string(c.run) + ".out"));
+        EXPECT_EQ(read_file(r.dir / (std::string(c.run) + ".code")), "1\n") << c.run;
+        EXPECT_NE(out.find(c.message), std::string::npos) << out;
+        EXPECT_NE(out.find("(process " + pid + ")"), std::string::npos) << out;
+    }
+    // A's save went through whole: its work file was not taken away by C.
+    EXPECT_EQ(read_file(r.dir / "lesson.bak"), old);
+    EXPECT_EQ(read_file(r.dir / "lesson.tut").size(), old.size() - 3);
+    EXPECT_EQ(read_file(r.dir / "lesson.txt"), old);
+    EXPECT_FALSE(file_exists(r.dir / "lesson.$$$.1"));
 
-    RunResult c = r.run(save_steps, "lesson");
-    EXPECT_EQ(c.exit_code, 0) << c.out;
+    RunResult d = r.run(save_steps, "lesson.txt");
+    EXPECT_EQ(d.exit_code, 0) << d.out;
 }
 
 TEST(StartUp, ATutorialOf2GiBOrMoreIsRefused) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "support/files.h"
 
@@ -98,6 +99,50 @@ TEST_F(DosFiles, SeekToAnyPositionAndNotBeforeTheStart) {
     EXPECT_FALSE(f->seek(-1));
     ASSERT_TRUE(f->seek(200000));
     EXPECT_EQ(f->get(), -1);
+}
+
+// Bulk reads give what get() gives byte by byte, across the buffer's edges, after a
+// pushed-back byte and a seek, and in text mode.
+TEST_F(DosFiles, BulkReadsGiveWhatGetGives) {
+    std::string content(200000, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 13 % 251);
+    content[70000] = '\r';
+    content[150000] = '\x1A';
+    write_file(dir / "big", content);
+    struct Case {
+        const char* name;
+        DosFile::Kind kind;
+        std::size_t first_gets;  // bytes taken by get() before the reads
+        bool push_back;          // one of them put back
+        std::int32_t seek_to;    // -1: no seek
+        std::size_t chunk;
+    };
+    const Case cases[] = {
+        {"whole_file", DosFile::Kind::binary, 0, false, -1, 300000},
+        {"in_chunks", DosFile::Kind::binary, 0, false, -1, 1000},
+        {"after_gets", DosFile::Kind::binary, 65530, false, -1, 100},
+        {"after_unget", DosFile::Kind::binary, 10, true, -1, 65536},
+        {"after_seek", DosFile::Kind::binary, 0, false, 131000, 7000},
+        {"text_mode", DosFile::Kind::text, 3, true, -1, 4096},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto by_byte = open_read(dir / "big", c.kind);
+        auto bulk = open_read(dir / "big", c.kind);
+        for (DosFile* f : {by_byte.get(), bulk.get()}) {
+            int last = 0;
+            for (std::size_t i = 0; i < c.first_gets; ++i) last = f->get();
+            if (c.push_back) f->unget(static_cast<std::uint8_t>(last));
+            if (c.seek_to >= 0) f->seek(c.seek_to);
+        }
+        std::string want = read_all(*by_byte);
+        std::string got;
+        std::vector<std::uint8_t> block(c.chunk);
+        for (std::size_t n; (n = bulk->read(block.data(), block.size())) > 0;) got.append(block.begin(), block.begin() + static_cast<long>(n));
+        EXPECT_EQ(got.size(), want.size());
+        EXPECT_TRUE(got == want);
+        EXPECT_EQ(bulk->tell(), by_byte->tell());
+    }
 }
 
 TEST_F(DosFiles, AWrittenFileEndsAtItsWritePositionWhenClosed) {

@@ -25,7 +25,13 @@ TEST(TypedKeys, EachKeyWithItsBytesAndWord) {
         {"ctrl letter",      "\x03",              {{"\x03", {0x2E03}}}},
         {"utf-8 letter",     "é",                 {{"é", {0x0082}}}},
         {"mouse report",     "\x1B[<0;5;3M" "a",  {{"\x1B[<0;5;3M", {}}, {"a", {0x1E61}}}},
-        {"F12",              "\x1B[24~",          {{"\x1B[24~", {}}}},
+        {"old mouse report", "\x1B[M !!" "a",     {{"\x1B[M !!", {}}, {"a", {0x1E61}}}},
+        {"F11, F12",         "\x1B[23~\x1B[24~",  {{"\x1B[23~", {}}, {"\x1B[24~", {}}}},  // extended words only
+        {"ctrl-tab",         "\x1B[27;5;9~",      {{"\x1B[27;5;9~", {}}}},
+        {"alt up",           "\x1B[1;3A",         {{"\x1B[1;3A", {}}}},
+        {"ctrl up",          "\x1B[1;5A",         {{"\x1B[1;5A", {0x8D00}}}},
+        {"shift tab",        "\x1B[Z",            {{"\x1B[Z", {0x0F00}}}},
+        {"outside cp437",    "\xE2\x82\xAC",       {{"\xE2\x82\xAC", {}}}},
     };
     // clang-format on
     for (const auto& c : cases) {

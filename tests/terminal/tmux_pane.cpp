@@ -98,6 +98,10 @@ std::string TmuxPane::capture() const {
     return trim_screen(tmux({"capture-pane", "-p"}));
 }
 
+std::string TmuxPane::capture_with_colours() const {
+    return tmux({"capture-pane", "-p", "-e"});
+}
+
 std::string TmuxPane::cursor() const {
     std::string xy = tmux({"display-message", "-p", "#{cursor_x} #{cursor_y}"});
     std::stringstream in(xy);

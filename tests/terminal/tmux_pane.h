@@ -27,6 +27,8 @@ class TmuxPane {
     void note_bells_in(const std::string& file);
     // The visible lines, trailing blanks and trailing empty lines dropped.
     std::string capture() const;
+    // The visible lines with the SGR sequences that give each cell its colours.
+    std::string capture_with_colours() const;
     std::string cursor() const;  // "COLUMN,ROW", 1-based
     int shell_pid() const;
     int program_pid() const;  // the program the shell runs (its first child), 0 when none

@@ -123,6 +123,12 @@ TEST_F(Recorder, AFullScreenProgramThatScrolls) {
     EXPECT_NE(std::find(ops.begin(), ops.end(), 0x06), ops.end()) << "the scrolls as block moves";
 }
 
+TEST_F(Recorder, EndsWhenTheProgramEndsThoughAJobItStartedHoldsTheTerminal) {
+    start("sh -c 'sleep 30 & echo started'");
+    ASSERT_TRUE(pane->wait_for_text("vkrec exit 0", std::chrono::seconds(5))) << pane->capture();
+    EXPECT_NE(replayed_end(dir / "rec.tut").stop().screen.find("started"), std::string::npos);
+}
+
 TEST_F(Recorder, AnInterruptedRecordingLeavesNoTutorial) {
     start("sleep 30");
     ASSERT_TRUE(pane->wait_for([&](const std::string&) {

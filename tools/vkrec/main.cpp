@@ -207,14 +207,13 @@ class Recorder {
     Clock::time_point start_ = Clock::now();
     Clock::time_point last_key_byte_{}, last_draw_{};
     long ticks_ = 1;
-    bool dirty_ = true, ended_ = false;
+    bool dirty_ = true, ended_ = false, exited_ = false;
     int status_ = 0;
 };
 
 void Recorder::draw(bool force) {
     auto now = Clock::now();
     if (!dirty_ || (!force && now - last_draw_ < frame_interval)) return;
-    if (vk::host::take_redraw_request()) renderer_.redraw();
     int columns = 0, rows = 0;
     if (tty_.size(columns, rows)) renderer_.set_terminal_size(columns, rows);
     vk::record::Frame f = emulation_.frame();
@@ -256,6 +255,17 @@ bool Recorder::run() {
     std::vector<vk::record::TypedKey> keys;
     while (!ended_) {
         if (vk::host::terminating_signal()) return false;
+        if (vk::host::take_redraw_request()) {  // resized, or back after a stop
+            renderer_.redraw();
+            dirty_ = true;
+        }
+        // The program has ended, though something it started may hold the terminal open:
+        // what it wrote is taken, and the recording ends.
+        if (!exited_ && ::waitpid(child_, &status_, WNOHANG) == child_) {
+            exited_ = true;
+            program_output();
+            break;
+        }
         auto now = Clock::now();
         while (next_tick() <= now) {
             writer_.tick(emulation_.frame());
@@ -286,7 +296,7 @@ bool Recorder::run() {
             }
         }
     }
-    ::waitpid(child_, &status_, 0);
+    if (!exited_) ::waitpid(child_, &status_, 0);
     writer_.finish(emulation_.frame());
     draw(true);
     return true;
