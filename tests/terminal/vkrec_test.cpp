@@ -29,7 +29,8 @@ class Recorder : public ::testing::Test {
     }
 
     void start(const std::string& command) {
-        pane->type(bin_path("vkrec") + " -o rec.tut -- " + command + "; echo \"vkrec\" \"exit $?\"");
+        pane->type(bin_path("vkrec") + " -o rec.tut -- " + command +
+                   "; echo \"vkrec\" \"exit $?\"");
         pane->keys("Enter");
     }
 
@@ -57,8 +58,10 @@ class Recorder : public ::testing::Test {
 
 TEST_F(Recorder, AColourScriptThatReadsALine) {
     write_file(dir / "ask.sh",
-               "printf '\\033[31mred\\033[0m \\033[1;32mbold green\\033[0m \\033[33;44mon blue\\033[0m\\n'\n"
-               "printf '\\342\\224\\214\\342\\224\\200\\342\\224\\220 caf\\303\\251 \\303\\261 \\342\\225\\255\\n'\n"
+               "printf '\\033[31mred\\033[0m \\033[1;32mbold green\\033[0m \\033[33;44mon "
+               "blue\\033[0m\\n'\n"
+               "printf '\\342\\224\\214\\342\\224\\200\\342\\224\\220 caf\\303\\251 \\303\\261 "
+               "\\342\\225\\255\\n'\n"
                "printf 'name? '\n"
                "read -r line\n"
                "echo \"got $line\"\n"
@@ -89,7 +92,8 @@ TEST_F(Recorder, AColourScriptThatReadsALine) {
 TEST_F(Recorder, LessPagingThroughAKnownFile) {
     if (find_program("less").empty()) GTEST_SKIP() << "less is not installed";
     std::string lines;
-    for (int i = 1; i <= 100; ++i) lines += "Line " + std::to_string(i) + " \u2502 na\u00EFve caf\u00E9 \u2550\u2550\n";
+    for (int i = 1; i <= 100; ++i)
+        lines += "Line " + std::to_string(i) + " \u2502 na\u00EFve caf\u00E9 \u2550\u2550\n";
     write_file(dir / "known.txt", lines);
     start("sh -c 'less known.txt; echo less \"done\"; sleep 1'");
     press("Line 24 ", "Space");
@@ -98,18 +102,21 @@ TEST_F(Recorder, LessPagingThroughAKnownFile) {
     finish("less done");
     expect_stops(dir / "rec.tut", shown, last);
     // The pages as code page 437: │ ï é ═.
-    EXPECT_NE(shown[1].screen.find("Line 25 \u2502 na\u00EFve caf\u00E9 \u2550\u2550"), std::string::npos)
+    EXPECT_NE(shown[1].screen.find("Line 25 \u2502 na\u00EFve caf\u00E9 \u2550\u2550"),
+              std::string::npos)
         << shown[1].screen;
 }
 
 TEST_F(Recorder, AFullScreenProgramThatScrolls) {
     // A header and a footer, and a region between them that scrolls five lines a key.
     write_file(dir / "scroll.sh",
-               "printf '\\033[?1049h\\033[H\\033[2J\\033[7m header \\033[0m\\033[25;1H\\033[7m footer \\033[0m'\n"
+               "printf '\\033[?1049h\\033[H\\033[2J\\033[7m header \\033[0m\\033[25;1H\\033[7m "
+               "footer \\033[0m'\n"
                "printf '\\033[2;24r\\033[24;1H'\n"
                "n=0\n"
                "while read -rsn1 k && [ \"$k\" != q ]; do\n"
-               "  for i in 1 2 3 4 5; do n=$((n+1)); printf '\\nline %s \\342\\225\\220 \\303\\274' $n; done\n"
+               "  for i in 1 2 3 4 5; do n=$((n+1)); printf '\\nline %s \\342\\225\\220 "
+               "\\303\\274' $n; done\n"
                "done\n"
                "printf '\\033[r\\033[?1049l'; echo scroller done; sleep 1\n");
     start("bash scroll.sh");
