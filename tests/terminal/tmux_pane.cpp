@@ -104,6 +104,12 @@ std::string TmuxPane::cursor() const {
     return std::to_string(x + 1) + "," + std::to_string(y + 1);
 }
 
+std::string TmuxPane::title() const {
+    std::string t = tmux({"display-message", "-p", "#{pane_title}"});
+    while (!t.empty() && t.back() == '\n') t.pop_back();
+    return t;
+}
+
 int TmuxPane::shell_pid() const {
     return std::atoi(tmux({"display-message", "-p", "#{pane_pid}"}).c_str());
 }

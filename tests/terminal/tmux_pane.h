@@ -29,6 +29,7 @@ class TmuxPane {
     // The visible lines with the SGR sequences that give each cell its colours.
     std::string capture_with_colours() const;
     std::string cursor() const;  // "COLUMN,ROW", 1-based
+    std::string title() const;   // what the program in the pane set as its title
     int shell_pid() const;
     int program_pid() const;  // the program the shell runs (its first child), 0 when none
     // Polls the pane until `pred` holds; false after the timeout.
