@@ -78,6 +78,12 @@ void TmuxPane::keys(const std::string& key_names) {
     tmux(args);
 }
 
+void TmuxPane::send(const std::vector<std::string>& args) {
+    std::vector<std::string> all = {"send-keys"};
+    all.insert(all.end(), args.begin(), args.end());
+    tmux(all);
+}
+
 void TmuxPane::resize(int columns, int rows) {
     tmux({"resize-window", "-x", std::to_string(columns), "-y", std::to_string(rows)});
 }

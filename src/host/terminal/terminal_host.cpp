@@ -244,8 +244,8 @@ void TerminalHost::note_key(std::uint16_t word) {
     last_interrupt_ns_ = now;
     if (++interrupt_keys_ < 2) return;
     const char* key = options_.dialect == KeyDialect::rxvt ? "Shift-F12" : "F12";
-    std::string hint = std::string(" Local commands: press ") + key +
-                       " (stands in for the hotkey on this terminal) ";
+    // Left of where the key names show (the last 20 columns).
+    std::string hint = std::string(" Local commands: ") + key + " (the hotkey's stand-in here) ";
     renderer_.set_hint(hint);
     hint_until_ns_ = now + hint_shown_ns;
 }
