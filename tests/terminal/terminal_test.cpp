@@ -11,46 +11,13 @@
 
 #include "support/config_text.h"
 #include "support/files.h"
+#include "script_snaps.h"
 #include "tmux_pane.h"
 
 namespace vk::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-struct Snap {
-    std::string screen;  // lines, trailing blanks and empty lines dropped
-    std::string cursor;
-};
-
-std::string drop_trailing_empty_lines(std::string s) {
-    while (s.size() >= 2 && s[s.size() - 1] == '\n' && s[s.size() - 2] == '\n') s.pop_back();
-    return s;
-}
-
-// The script host's snaps (not the one at the end) for a script.
-std::vector<Snap> replayed_screens(const std::string& tutorial, const std::string& script) {
-    TempDir dir;
-    write_file(dir / "tour.tut", read_file(tutorial));
-    write_file(dir / "steps.txt", script);
-    RunOptions options;
-    options.cwd = dir.path();
-    options.env = {{"VKEDIT_SCRIPT", dir / "steps.txt"}};
-    // A name without a folder would mean the program's folder.
-    RunResult r = run_program({bin_path("vkedit"), dir / "tour.tut"}, options);
-    std::vector<Snap> snaps;
-    std::stringstream in(r.out);
-    for (std::string line; std::getline(in, line);) {
-        if (line != "=== snap") continue;
-        Snap s;
-        for (int row = 0; row < 25 && std::getline(in, line); ++row) s.screen += line + "\n";
-        std::getline(in, line);
-        s.cursor = line.substr(line.find(' ') + 1);
-        s.screen = drop_trailing_empty_lines(s.screen);
-        snaps.push_back(s);
-    }
-    return snaps;
-}
 
 // Enough single ticks to carry the replay from one stop to the next.
 std::string ticks() {
@@ -313,6 +280,52 @@ TEST_F(Terminal, ARealTextEditorWritesACommentary) {
     RunResult dump = run_program({bin_path("vktut"), "dump", dir / "tour.tut"});
     EXPECT_NE(dump.out.find("commentary 18x3 at 2,3 \"Hello from vim\\n\""), std::string::npos) << dump.out;
 }
+
+
+// A paste of wrong text at a stop: one beep, the rest of it dropped, and the editor
+// answers the right key at once.
+TEST_F(Terminal, AWrongPasteBeepsOnceAndIsDropped) {
+    pane->note_bells_in(dir / "bells.txt");
+    start_editor();
+    pane->keys("n");
+    ASSERT_TRUE(pane->wait_for_text("Watch NOTE at work."));
+    pane->keys("Space");
+    ASSERT_TRUE(pane->wait_for_text("<D>")) << pane->capture();
+    pane->type(std::string(30, 'x'));
+    std::this_thread::sleep_for(800ms);
+    EXPECT_EQ(read_file(dir / "bells.txt"), "bell\n");
+    pane->keys("D");
+    EXPECT_TRUE(pane->wait_for_text("<e>", 1500ms)) << pane->capture();
+}
+
+// What the terminal's type and the locale allow.
+struct EnvironmentCase {
+    const char* what;
+    const char* env;
+    const char* shown;  // on the pane
+};
+
+std::ostream& operator<<(std::ostream& out, const EnvironmentCase& c) {
+    return out << c.what;
+}
+
+class TerminalEnvironment : public ::testing::WithParamInterface<EnvironmentCase>,
+                            public Terminal {};
+
+TEST_P(TerminalEnvironment, ShowsWhatTheTerminalCan) {
+    const EnvironmentCase& c = GetParam();
+    pane->type(std::string(c.env) + " " + bin_path("vkedit") + " ./tour.tut; echo \"exit\" \"$?\"");
+    pane->keys("Enter");
+    EXPECT_TRUE(pane->wait_for_text(c.shown)) << c.what << "\n" << pane->capture();
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, TerminalEnvironment, ::testing::Values(
+    EnvironmentCase{"a locale without UTF-8 gets ASCII frames", "LC_ALL=C",
+                    "+------------------------------------------------------------------------------+"},
+    EnvironmentCase{"TERM=dumb is refused", "TERM=dumb",
+                    "vkedit: this terminal (TERM=dumb) cannot show a screen of 80 x 25"}));
+// clang-format on
 
 }  // namespace
 }  // namespace vk::test

@@ -78,6 +78,12 @@ void TmuxPane::keys(const std::string& key_names) {
     tmux(args);
 }
 
+void TmuxPane::send(const std::vector<std::string>& args) {
+    std::vector<std::string> all = {"send-keys"};
+    all.insert(all.end(), args.begin(), args.end());
+    tmux(all);
+}
+
 void TmuxPane::resize(int columns, int rows) {
     tmux({"resize-window", "-x", std::to_string(columns), "-y", std::to_string(rows)});
 }
@@ -92,12 +98,22 @@ std::string TmuxPane::capture() const {
     return trim_screen(tmux({"capture-pane", "-p"}));
 }
 
+std::string TmuxPane::capture_with_colours() const {
+    return tmux({"capture-pane", "-p", "-e"});
+}
+
 std::string TmuxPane::cursor() const {
     std::string xy = tmux({"display-message", "-p", "#{cursor_x} #{cursor_y}"});
     std::stringstream in(xy);
     int x = 0, y = 0;
     in >> x >> y;
     return std::to_string(x + 1) + "," + std::to_string(y + 1);
+}
+
+std::string TmuxPane::title() const {
+    std::string t = tmux({"display-message", "-p", "#{pane_title}"});
+    while (!t.empty() && t.back() == '\n') t.pop_back();
+    return t;
 }
 
 int TmuxPane::shell_pid() const {

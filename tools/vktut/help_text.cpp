@@ -5,6 +5,7 @@ namespace vk::vktut {
 const char* const help_text = R"(usage: vktut dump FILE
        vktut build TEXT [-o FILE]
        vktut import [-o TUTORIAL] [--idle-limit SECONDS] [--force] RECORDING.cast
+       vktut export [--format cast|cast3|html] [-o OUT] [--password TEXT] TUTORIAL
        vktut --help | --version
 
 dump   prints the tutorial FILE in the text form below, one record a line:
@@ -17,6 +18,13 @@ import makes a tutorial from an asciicast recording (version 2 or 3) of at most
        --idle-limit, default 2 seconds), its typed input as keystroke records.
        Without -o, RECORDING's name with .tut; an existing tutorial is kept
        unless --force is given.
+export plays TUTORIAL as a learner sees it and writes it for the web: an
+       asciicast v2 (cast, the default) or v3 (cast3) file, or one HTML page
+       (html) that plays it offline and stops at each key until it is pressed.
+       OUT is TUTORIAL's name with .cast or .html unless given; -o - writes to
+       standard output. A tutorial locked by a password needs --password
+       (--password - reads it from standard input). The same tutorial gives
+       the same bytes; SOURCE_DATE_EPOCH, when set, is the cast's timestamp.
 Options may stand anywhere; "--" ends them, so a FILE may begin with "-".
 
 The text form. One record a line; # starts a comment; blank lines are ignored;

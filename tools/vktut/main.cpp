@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "cast_import.h"
+#include "export.h"
+#include "file_write.h"
+#include "pc/dos_process.h"
 #include "run/command_line.h"
 #include "text_form.h"
 
@@ -31,6 +34,7 @@ constexpr const char* usage_lines =
     "usage: vktut dump FILE\n"
     "       vktut build TEXT [-o FILE]\n"
     "       vktut import [-o TUTORIAL] [--idle-limit SECONDS] [--force] RECORDING.cast\n"
+    "       vktut export [--format cast|cast3|html] [-o OUT] [--password TEXT] TUTORIAL\n"
     "       vktut --help | --version\n";
 
 int usage() {
@@ -50,27 +54,6 @@ int dump(const fs::path& path) {
     return std::cout.flush() ? exit_ok : exit_io;
 }
 
-// Writes beside the target and renames, so that a failure leaves no partial file.
-bool write_atomically(const fs::path& target, const std::vector<std::uint8_t>& bytes) {
-    fs::path temp = target;
-    temp += ".vktut-tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            fs::remove(temp, ignored);
-            return false;
-        }
-    }
-    std::error_code error;
-    fs::rename(temp, target, error);
-    if (error) fs::remove(temp, error);
-    return !error;
-}
-
 int build(const fs::path& source, std::optional<fs::path> target) {
     const auto text = read_file(source);
     if (!text) {
@@ -86,7 +69,8 @@ int build(const fs::path& source, std::optional<fs::path> target) {
     }
     if (!result.errors.empty()) return exit_usage;
     if (!target) target = fs::path(source).replace_extension(".tut");
-    if (!write_atomically(*target, result.bytes)) {
+    const std::string_view bytes(reinterpret_cast<const char*>(result.bytes.data()), result.bytes.size());
+    if (!vk::vktut::write_atomically(*target, bytes)) {
         std::cerr << "vktut: cannot write " << target->string() << "\n";
         return exit_io;
     }
@@ -97,7 +81,8 @@ int build(const fs::path& source, std::optional<fs::path> target) {
 
 int main(int argc, char** argv) {
     const vk::ProgramText text{"vktut", usage_lines, vk::vktut::help_text};
-    const vk::OptionSpec options[] = {{"-o", true}, {"--idle-limit", true}, {"--force", false}};
+    const vk::OptionSpec options[] = {{"-o", true},       {"--idle-limit", true}, {"--force", false},
+                                      {"--format", true}, {"--password", true}};
     const vk::CommandLine line =
         vk::read_command_line(std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0), text, options);
     if (line.exit_code) return *line.exit_code;
@@ -108,7 +93,16 @@ int main(int argc, char** argv) {
         return vk::vktut::import_command(args[1], target ? &*target : nullptr, idle ? &*idle : nullptr,
                                          line.value("--force").has_value());
     }
-    if (line.value("--idle-limit") || line.value("--force")) return usage();
+    if (!args.empty() && args[0] == "export") {
+        const auto format = line.value("--format");
+        const auto password = line.value("--password");
+        return vk::vktut::export_command({args.begin() + 1, args.end()}, format ? &*format : nullptr,
+                                         target ? &*target : nullptr, password ? &*password : nullptr,
+                                         vk::pc::own_program_path(argv[0]));
+    }
+    if (line.value("--idle-limit") || line.value("--force") || line.value("--format") || line.value("--password")) {
+        return usage();
+    }
     if (args.size() == 2 && args[0] == "dump" && !target) return dump(args[1]);
     if (args.size() == 2 && args[0] == "build") {
         return build(args[1], target ? std::optional<fs::path>(*target) : std::nullopt);

@@ -1,0 +1,117 @@
+// The exporter's replay, in process: what each record gives in the cast.
+#include "vktut/export.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/files.h"
+#include "vktut/text_form.h"
+
+namespace vk::vktut {
+namespace {
+
+class Export : public ::testing::Test {
+protected:
+    // The events of the tutorial written in the text form.
+    std::vector<CastEvent> events_of(const std::string& text, const std::optional<std::string>& password = {}) {
+        ReplayResult r = replay(text, password);
+        EXPECT_EQ(r.error, "");
+        return r.events;
+    }
+
+    ReplayResult replay(const std::string& text, const std::optional<std::string>& password = {}) {
+        const BuildResult built = build_tutorial(text);
+        EXPECT_TRUE(built.errors.empty()) << text;
+        test::write_file(dir / "t.tut", std::string(built.bytes.begin(), built.bytes.end()));
+        return replay_for_cast(dir / "t.tut", password);
+    }
+
+    // The events other than screen output, as "tick code data" lines.
+    static std::string stops_of(const std::vector<CastEvent>& events) {
+        std::string s;
+        for (const CastEvent& e : events) {
+            if (e.code != 'o') s += std::to_string(e.tick) + " " + e.code + " " + e.data + "\n";
+        }
+        return s;
+    }
+
+    test::TempDir dir;
+};
+
+TEST_F(Export, EventTimesAreTheDelaysTheLearnerWaits) {
+    struct Case {
+        const char* what;
+        const char* tutorial;
+        std::uint64_t ticks;  // when the last event stands
+    };
+    const Case cases[] = {
+        {"delays between screen records", "text 1,1 \"A\"\ndelay 5\ntext 1,2 \"B\"\ndelay 2\ntext 1,3 \"C\"", 7},
+        {"a run before a single key is the learner's own pause",
+         "text 1,1 \"A\"\ndelay 4\nkey a\ndelay 3\ntext 1,2 \"B\"", 3},
+        {"automatic keys play after their delays",
+         "marker auto-keys\ntext 1,1 \"A\"\ndelay 4\nkey a\ndelay 3\ntext 1,2 \"B\"", 7},
+        {"ignored delays take no time",
+         "delay 2\ntext 1,1 \"A\"\nmarker ignore-delays\ndelay 9\ntext 1,2 \"B\"\nmarker use-delays\ndelay 1\ntext 1,3 \"C\"", 3},
+        {"delays at the end are cut", "text 1,1 \"A\"\ndelay 2\ntext 1,2 \"B\"\ndelay 8", 2},
+    };
+    for (const Case& c : cases) {
+        const std::vector<CastEvent> events = events_of(c.tutorial);
+        ASSERT_FALSE(events.empty()) << c.what;
+        EXPECT_EQ(events.back().tick, c.ticks) << c.what;
+    }
+}
+
+TEST_F(Export, KeyStopsGiveAMarkerAndTheKeysText) {
+    struct Case {
+        const char* key;
+        const char* stops;
+    };
+    const Case cases[] = {
+        {"a", "0 m <a>\n0 i a\n"},
+        {"Enter", "0 m <Enter>\n0 i \r\n"},
+        {"Ctrl-Y", "0 m <Ctrl-Y>\n0 i \x19\n"},
+        {"F1", "0 m <F1>\n"},                      // no text
+        {"Alt-X", "0 m <Alt-X>\n"},
+        {"0F00", "0 m <Space?>\n"},                 // Shift-Tab has no name: Space passes it
+        {"Alt-130", "0 m <Alt-130>\n0 i é\n"},     // a character above 7Fh as its glyph
+        {"\"%\"", "0 m <%>\n0 i %\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(stops_of(events_of(std::string("text 1,1 \"A\"\nkey ") + c.key)), c.stops) << c.key;
+    }
+    EXPECT_EQ(stops_of(events_of("marker auto-keys\ntext 1,1 \"A\"\ndelay 2\nkey a\nkey F1\nmarker single-key\nkey b")),
+              "2 i a\n2 m <b>\n2 i b\n")
+        << "automatic keys only type";
+}
+
+TEST_F(Export, ACommentaryStandsUntilTheLearnerGoesOn) {
+    const std::vector<CastEvent> events =
+        events_of("text 1,1 \"under\"\ndelay\ncommentary 6x3 at 1,1 \"Hi\"\ndelay\ntext 2,1 \"x\"\ndelay");
+    ASSERT_EQ(stops_of(events), "1 m commentary\n");
+    std::size_t marker = 0;
+    while (events[marker].code != 'm') ++marker;
+    ASSERT_GT(marker, 0u);
+    const CastEvent& box = events[marker - 1];
+    EXPECT_EQ(box.code, 'o');
+    EXPECT_NE(box.data.find("Hi"), std::string::npos);
+    EXPECT_NE(box.data.find("╔"), std::string::npos);
+    ASSERT_GT(events.size(), marker + 1);
+    const CastEvent& after = events[marker + 1];
+    EXPECT_NE(after.data.find("under"), std::string::npos) << "the screen under the box is back";
+}
+
+TEST_F(Export, APasswordLockedTutorialNeedsItsPassword) {
+    const std::string locked = "password \"s3cret\"\ntext 1,1 \"inside\"\nkey a";
+    EXPECT_NE(replay(locked).error.find("locked by a password"), std::string::npos);
+    EXPECT_NE(replay(locked, std::string("guess")).error.find("wrong password"), std::string::npos);
+    const ReplayResult opened = replay(locked, std::string("s3cret"));
+    ASSERT_EQ(opened.error, "");
+    ASSERT_FALSE(opened.events.empty());
+    EXPECT_NE(opened.events[0].data.find("inside"), std::string::npos);
+    EXPECT_EQ(replay("password \"\"\ntext 1,1 \"open\"").error, "") << "an empty password locks nothing";
+}
+
+}  // namespace
+}  // namespace vk::vktut

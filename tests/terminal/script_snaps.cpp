@@ -1,0 +1,38 @@
+#include "script_snaps.h"
+
+#include <sstream>
+
+#include "support/files.h"
+
+namespace vk::test {
+
+std::string drop_trailing_empty_lines(std::string s) {
+    while (s.size() >= 2 && s[s.size() - 1] == '\n' && s[s.size() - 2] == '\n') s.pop_back();
+    return s;
+}
+
+std::vector<Snap> replayed_screens(const std::string& tutorial, const std::string& script,
+                                   const std::string& program) {
+    TempDir dir;
+    write_file(dir / "tour.tut", read_file(tutorial));
+    write_file(dir / "steps.txt", script);
+    RunOptions options;
+    options.cwd = dir.path();
+    options.env = {{"VKEDIT_SCRIPT", dir / "steps.txt"}};
+    // A name without a folder would mean the program's folder.
+    RunResult r = run_program({bin_path(program), dir / "tour.tut"}, options);
+    std::vector<Snap> snaps;
+    std::stringstream in(r.out);
+    for (std::string line; std::getline(in, line);) {
+        if (line != "=== snap") continue;
+        Snap s;
+        for (int row = 0; row < 25 && std::getline(in, line); ++row) s.screen += line + "\n";
+        std::getline(in, line);
+        s.cursor = line.substr(line.find(' ') + 1);
+        s.screen = drop_trailing_empty_lines(s.screen);
+        snaps.push_back(s);
+    }
+    return snaps;
+}
+
+}  // namespace vk::test

@@ -1,0 +1,144 @@
+#include "cast.h"
+
+#include <array>
+#include <cstdio>
+
+#include "cp437.h"
+
+namespace vk::vktut {
+
+namespace {
+
+struct Rgb {
+    std::uint8_t r, g, b;
+};
+
+// The VGA's default text palette in the terminal's colour order (black, red, green,
+// yellow, blue, magenta, cyan, white, then the bright ones): a cast's theme lists them so,
+// where the PC's BIOS order has blue and red swapped.
+// clang-format off
+constexpr std::array<Rgb, 16> terminal_palette = {{
+    {0x00, 0x00, 0x00}, {0xAA, 0x00, 0x00}, {0x00, 0xAA, 0x00}, {0xAA, 0x55, 0x00},
+    {0x00, 0x00, 0xAA}, {0xAA, 0x00, 0xAA}, {0x00, 0xAA, 0xAA}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0xFF, 0x55, 0x55}, {0x55, 0xFF, 0x55}, {0xFF, 0xFF, 0x55},
+    {0x55, 0x55, 0xFF}, {0xFF, 0x55, 0xFF}, {0x55, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF},
+}};
+// clang-format on
+constexpr int default_fg = 7;  // light grey on black, as the PC starts
+constexpr int default_bg = 0;
+
+std::string hex_colour(const Rgb& c) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r, c.g, c.b);
+    return text;
+}
+
+std::string theme_json() {
+    std::string palette;
+    for (const Rgb& c : terminal_palette) {
+        if (!palette.empty()) palette += ':';
+        palette += hex_colour(c);
+    }
+    return "{\"fg\": \"" + hex_colour(terminal_palette[default_fg]) + "\", \"bg\": \"" +
+           hex_colour(terminal_palette[default_bg]) + "\", \"palette\": \"" + palette + "\"}";
+}
+
+// Seconds with six decimals, from whole microseconds.
+std::string seconds(std::int64_t microseconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld.%06lld", static_cast<long long>(microseconds / 1000000),
+                  static_cast<long long>(microseconds % 1000000));
+    return text;
+}
+
+std::string header_line(CastFormat format, const CastHeader& header) {
+    std::string line = "{\"version\": ";
+    if (format == CastFormat::v2) {
+        line += "2, \"width\": 80, \"height\": 25";
+    } else {
+        line += "3, \"term\": {\"cols\": 80, \"rows\": 25, \"theme\": " + theme_json() + "}";
+    }
+    if (header.timestamp) line += ", \"timestamp\": " + std::to_string(*header.timestamp);
+    line += ", \"title\": " + json_string(header.title);
+    if (format == CastFormat::v2) line += ", \"theme\": " + theme_json();
+    return line + "}\n";
+}
+
+void put_escape(std::string& out, unsigned char c) {
+    switch (c) {
+        case '"': out += "\\\""; return;
+        case '\\': out += "\\\\"; return;
+        case '\n': out += "\\n"; return;
+        case '\r': out += "\\r"; return;
+        case '\t': out += "\\t"; return;
+        case '\b': out += "\\b"; return;
+        case '\f': out += "\\f"; return;
+        default: break;
+    }
+    char text[8];
+    std::snprintf(text, sizeof text, "\\u%04x", c);
+    out += text;
+}
+
+// What JSON readers take: the shortest form, no surrogate halves, nothing past U+10FFFF.
+bool well_formed(char32_t code_point, std::size_t length) {
+    constexpr char32_t shortest_below[] = {0, 0, 0x80, 0x800, 0x10000};
+    return code_point >= shortest_below[length] && code_point <= 0x10FFFF &&
+           !(code_point >= 0xD800 && code_point <= 0xDFFF);
+}
+
+}  // namespace
+
+std::int64_t tick_microseconds(std::uint64_t tick) {
+    // Whole multiples of pit_hz ticks are whole numbers of seconds; only the rest is
+    // rounded, which keeps the product inside 64 bits for any count of ticks.
+    constexpr std::uint64_t scale = tick_divisor * 1000000;
+    const std::uint64_t rest = tick % pit_hz;
+    return static_cast<std::int64_t>(tick / pit_hz * scale + (rest * scale + pit_hz / 2) / pit_hz);
+}
+
+std::string json_string(std::string_view utf8) {
+    std::string out = "\"";
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x20 || c == '"' || c == '\\' || c == '<' || c == 0x7F) {
+            put_escape(out, c);
+            ++i;
+            continue;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        std::size_t length = 1;
+        const auto code_point = decode_utf8(utf8.substr(i), length);
+        if (code_point && well_formed(*code_point, length)) {
+            out.append(utf8.substr(i, length));
+        } else {
+            append_utf8(out, U'\uFFFD');
+        }
+        i += length;
+    }
+    return out + "\"";
+}
+
+std::string write_cast(CastFormat format, const CastHeader& header,
+                       const std::vector<CastEvent>& events) {
+    std::string out = header_line(format, header);
+    std::int64_t previous = 0;
+    for (const CastEvent& e : events) {
+        const std::int64_t at = tick_microseconds(e.tick);
+        out += '[';
+        out += seconds(format == CastFormat::v2 ? at : at - previous);
+        out += ", \"";
+        out += e.code;
+        out += "\", ";
+        out += json_string(e.data);
+        out += "]\n";
+        previous = at;
+    }
+    return out;
+}
+
+}  // namespace vk::vktut

@@ -1,0 +1,179 @@
+#include "export.h"
+
+#include <iostream>
+
+#include "cast_recorder.h"
+#include "config/configuration.h"
+#include "cp437.h"
+#include "input/key_names.h"
+#include "pc/dos_file.h"
+#include "pc/pc.h"
+#include "pc/program_exit.h"
+#include "run/editor_state.h"
+#include "screen/console.h"
+#include "screen/video.h"
+#include "stream/command_records.h"
+#include "stream/copy_loop.h"
+#include "stream/format.h"
+#include "stream/role.h"
+#include "web_page.h"
+
+namespace vk::vktut {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The exporter's role: nothing waits; what the learner would see is noted instead.
+class ExportRole : public Role {
+public:
+    explicit ExportRole(CastRecorder& cast) : cast_(cast) {}
+
+    // The screen stands still for a tick: what it shows now is shown for that tick.
+    void delay() override {
+        cast_.show_screen(pc::machine());
+        cast_.pass_ticks(1);
+    }
+
+    // In single-key mode the learner stops here until the key; automatic keys only type.
+    void key_stop(KeyCode key) override {
+        cast_.show_screen(pc::machine());
+        if ((editor.key_mode & single_keys) != 0) cast_.marker(key_stop_label(key));
+        std::string text = key_text(key);
+        if (!text.empty()) cast_.input(std::move(text));
+    }
+
+    // Automatic keys play after the delays recorded before them; where the learner presses
+    // the key, the learner's own pause takes the place of the recorded one.
+    bool plays_delays_before_key() override { return (editor.key_mode & single_keys) == 0; }
+
+    // The box stands over the screen until the learner goes on; then the screen is back.
+    void commentary(Commentary box) override {
+        draw_commentary_box(box);
+        cast_.show_screen(pc::machine());
+        cast_.marker("commentary");
+        remove_commentary_box();
+    }
+
+private:
+    CastRecorder& cast_;
+};
+
+// The stored password of a tutorial that starts with a password record.
+std::optional<std::string> stored_password(pc::DosFile& in) {
+    if (in.get() != op::command || in.get() != sub::password) return std::nullopt;
+    std::string password;
+    for (int c; (c = in.get()) > 0;) password += static_cast<char>(c ^ password_mask);
+    return password;
+}
+
+// Puts the editor's globals back as a run begins and ends, whatever way it ends.
+struct FreshRun {
+    FreshRun() { reset_editor_globals(); }
+    ~FreshRun() { reset_editor_globals(); }
+};
+
+}  // namespace
+
+std::string key_stop_label(KeyCode key) {
+    const char* name = key_name(key);
+    return name ? name : "<Space?>";
+}
+
+std::string key_text(KeyCode key) {
+    const std::uint8_t c = key_char(key);
+    std::string text;
+    if (c == 0) return text;
+    if (c < 0x20 || c == 0x7F) {
+        text += static_cast<char>(c);  // a control character types itself
+    } else {
+        append_utf8(text, cp437_glyph(c));
+    }
+    return text;
+}
+
+std::optional<fs::path> player_configuration_beside(const fs::path& program) {
+    for (const char* name : {"vkplay.VK", "vkedit.VK"}) {
+        fs::path candidate = program.parent_path() / name;
+        std::error_code error;
+        if (fs::is_regular_file(candidate, error)) return candidate;
+    }
+    return std::nullopt;
+}
+
+ReplayResult replay_for_cast(const fs::path& path, const std::optional<std::string>& password,
+                             const std::optional<fs::path>& configuration) {
+    ReplayResult result;
+    pc::Pc machine;
+    FreshRun run;
+    CastRecorder cast;
+    ExportRole role(cast);
+    try {
+        select_screen_for_mode(machine.options().video_mode);
+        if (configuration) {
+            config.config_path = configuration->string();
+            try {
+                read_configuration_file();
+            } catch (const pc::ProgramExit&) {
+                result.error = "the configuration file " + configuration->string() +
+                               " has a fault (vkplay names it)";
+                return result;
+            }
+            // The reader names the hotkey on the console: a learner on the web has none.
+            clear_screen();
+        }
+        editor.tutorial_in = pc::DosFile::open(path.string(), pc::DosFile::Access::read, pc::DosFile::Kind::binary);
+        if (!editor.tutorial_in) {
+            result.error = "cannot read " + path.string();
+            return result;
+        }
+        // An empty password locks nothing: it is what an empty answer gives.
+        if (const auto stored = stored_password(*editor.tutorial_in); stored && !stored->empty()) {
+            if (!password) {
+                result.error = path.string() + " is locked by a password: give it with --password";
+                return result;
+            }
+            if (*password != *stored) {
+                result.error = "wrong password for " + path.string();
+                return result;
+            }
+        }
+        // The password record goes through the interpreter too, which passes over it.
+        editor.tutorial_in->seek(0);
+        editor.work_out = open_discarding_work_file();
+        set_role(role);
+        copy_loop();
+        cast.show_screen(machine);  // the screen as the tutorial leaves it
+    } catch (const pc::ProgramExit&) {
+        result.error = "the replay of " + path.string() + " ended early";
+        return result;
+    }
+    result.events = cast.events();
+    return result;
+}
+
+ExportResult export_tutorial(const ExportRequest& request) {
+    ExportResult result;
+    ReplayResult replay = replay_for_cast(request.tutorial, request.password, request.configuration);
+    if (!replay.error.empty()) {
+        result.error = replay.error;
+        return result;
+    }
+    const CastHeader header{request.tutorial.stem().string(), request.timestamp};
+    const CastFormat format = request.format == ExportFormat::cast3 ? CastFormat::v3 : CastFormat::v2;
+    std::string cast = write_cast(format, header, replay.events);
+    if (request.format != ExportFormat::html) {
+        result.output = std::move(cast);
+        return result;
+    }
+    std::string error;
+    auto page = web_page(request.web_dir, header.title, cast, error);
+    if (!page) {
+        result.error = error;
+        return result;
+    }
+    result.output = std::move(*page);
+    return result;
+}
+
+}  // namespace vk::vktut

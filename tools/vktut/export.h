@@ -1,0 +1,63 @@
+// `vktut export`: a tutorial as the web sees it. The tutorial is replayed through the
+// interpreter in the exporter's role, which waits for nothing and notes instead what the
+// learner would see: the screen at every delay, a marker and the key at every stop, a
+// commentary box until the learner goes on. The notes become an asciicast (v2 or v3) or
+// one HTML page that plays it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cast.h"
+#include "input/key_code.h"
+
+namespace vk::vktut {
+
+// The label of a key stop's marker: the key's name as the status line shows it.
+std::string key_stop_label(KeyCode key);
+// The text a key types, as a terminal takes it ("a", "\r" for Enter, "\x1B" for Esc, a
+// code page 437 glyph for a character above 7Fh); empty for a key without a character.
+std::string key_text(KeyCode key);
+
+struct ReplayResult {
+    std::vector<CastEvent> events;
+    std::string error;  // empty when the replay went through
+};
+
+// Replays the tutorial at `path` into a cast's events, with the colours of the player's
+// configuration file when one is given. A tutorial locked by a password is replayed only
+// with that password.
+ReplayResult replay_for_cast(const std::filesystem::path& path, const std::optional<std::string>& password,
+                             const std::optional<std::filesystem::path>& configuration = std::nullopt);
+
+// The configuration the player reads, beside vktut: vkplay.VK, else the editor's vkedit.VK.
+std::optional<std::filesystem::path> player_configuration_beside(const std::filesystem::path& program);
+
+enum class ExportFormat : std::uint8_t { cast, cast3, html };
+
+struct ExportRequest {
+    std::filesystem::path tutorial;
+    ExportFormat format = ExportFormat::cast;
+    std::optional<std::string> password;
+    std::optional<std::int64_t> timestamp;  // the header's, from SOURCE_DATE_EPOCH
+    std::filesystem::path web_dir;          // the page's parts, for html
+    std::optional<std::filesystem::path> configuration;
+};
+
+struct ExportResult {
+    std::string output;  // the whole file
+    std::string error;   // empty on success
+};
+
+ExportResult export_tutorial(const ExportRequest& request);
+
+// The command `vktut export [--format F] [-o OUT] [--password P] TUTORIAL`, its options
+// as given (null when not); `program` is vktut's own path (the page's parts and the
+// player's configuration lie beside it). Returns the exit code.
+int export_command(const std::vector<std::string>& tutorials, const std::string* format, const std::string* out,
+                   const std::string* password, const std::filesystem::path& program);
+
+}  // namespace vk::vktut

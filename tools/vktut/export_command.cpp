@@ -1,0 +1,106 @@
+// The command line of `vktut export`.
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "export.h"
+#include "file_write.h"
+#include "web_page.h"
+
+namespace vk::vktut {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int exit_ok = 0;
+constexpr int exit_failed = 1;
+constexpr int exit_usage = 2;
+
+int usage(const std::string& problem) {
+    std::cerr << "vktut export: " << problem << "\n"
+              << "usage: vktut export [--format cast|cast3|html] [-o OUT] [--password TEXT] TUTORIAL\n";
+    return exit_usage;
+}
+
+struct Format {
+    const char* name;
+    ExportFormat format;
+    const char* extension;
+};
+// clang-format off
+constexpr Format formats[] = {
+    {"cast",  ExportFormat::cast,  ".cast"},   // asciicast v2
+    {"cast3", ExportFormat::cast3, ".cast"},   // asciicast v3
+    {"html",  ExportFormat::html,  ".html"},
+};
+// clang-format on
+
+const Format* find_format(const std::string& name) {
+    for (const Format& f : formats) {
+        if (name == f.name) return &f;
+    }
+    return nullptr;
+}
+
+// SOURCE_DATE_EPOCH, when set, is the timestamp the header carries; without it there is
+// none, so that the same tutorial always gives the same bytes.
+bool timestamp_from_environment(std::optional<std::int64_t>& timestamp) {
+    const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+    if (!epoch || !*epoch) return true;
+    char* end = nullptr;
+    long long seconds = std::strtoll(epoch, &end, 10);
+    if (*end != '\0' || seconds < 0) return false;
+    timestamp = seconds;
+    return true;
+}
+
+}  // namespace
+
+int export_command(const std::vector<std::string>& tutorials, const std::string* format_name,
+                   const std::string* out, const std::string* password, const fs::path& program) {
+    ExportRequest request;
+    const Format* format = &formats[0];
+    if (format_name) {
+        format = find_format(*format_name);
+        if (!format) return usage("unknown format '" + *format_name + "' (cast, cast3 or html)");
+    }
+    if (out && out->empty()) return usage("-o needs a file name");
+    if (tutorials.size() > 1) return usage("one tutorial at a time");
+    if (tutorials.empty()) return usage("no tutorial named");
+    const fs::path tutorial = tutorials[0];
+    if (password && *password == "-") {
+        // From standard input, so that it need not stand on a command line.
+        std::string line;
+        std::getline(std::cin, line);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        request.password = line;
+    } else if (password) {
+        request.password = *password;
+    }
+    if (!timestamp_from_environment(request.timestamp)) {
+        return usage("SOURCE_DATE_EPOCH is not a number of seconds");
+    }
+    request.tutorial = tutorial;
+    request.format = format->format;
+    request.web_dir = web_files_beside(program);
+    request.configuration = player_configuration_beside(program);
+
+    ExportResult result = export_tutorial(request);
+    if (!result.error.empty()) {
+        std::cerr << "vktut: " << result.error << "\n";
+        return exit_failed;
+    }
+    if (out && *out == "-") {
+        std::cout << result.output;
+        return std::cout.flush() ? exit_ok : exit_failed;
+    }
+    const fs::path target = out ? fs::path(*out) : fs::path(tutorial).replace_extension(format->extension);
+    if (!write_atomically(target, result.output)) {
+        std::cerr << "vktut: cannot write " << target.string() << "\n";
+        return exit_failed;
+    }
+    return exit_ok;
+}
+
+}  // namespace vk::vktut
