@@ -58,7 +58,9 @@ int program_main(int argc, char** argv, const ProgramText& text, int (*run)(int,
         if (!host) return 2;
     } else {
         std::string error;
-        auto terminal = TerminalHost::create(terminal_options_from_environment(), error);
+        TerminalOptions terminal_options = terminal_options_from_environment();
+        terminal_options.program = text.name;
+        auto terminal = TerminalHost::create(terminal_options, error);
         if (!terminal) {
             std::fprintf(stderr, "%s: %s\n", text.name, error.c_str());
             return 1;

@@ -43,7 +43,8 @@ bool play_again() {
     editor.interpreter_state = 0;  // a tutorial may end inside a record
     status_print("End of tutorial: Space to play it again, Esc to leave");
     for (;;) {
-        bool by_command = wait_for_key_or_hotkey(WaitPoint::key_wait);
+        // The end is no stop: "back one stop" from here leads to the last one.
+        bool by_command = wait_for_key_or_hotkey(WaitPoint::delay_wait);
         if (editor.key_mode >= end_wait_pending) editor.key_mode = static_cast<std::uint8_t>(editor.key_mode - end_wait_pending);
         if (!by_command) {
             KeyCode k = read_key();

@@ -113,7 +113,8 @@ void take_pending_jump() {
     if (!play.jump_pending) return;
     play.jump_pending = false;
     restart_replay(play.jump_fast, play.jump_target);
-    show_progress();
+    // A move in fast-forward shows its progress at the stop it reaches.
+    if (!play.jump_fast) show_progress();
 }
 
 void show_progress() {

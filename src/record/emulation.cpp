@@ -28,14 +28,14 @@ struct EmulationCallbacks {
 namespace {
 
 const VTermScreenCallbacks screen_callbacks = {
-    nullptr,                            // damage
-    nullptr,                            // moverect
-    nullptr,                            // movecursor
-    &EmulationCallbacks::termprop,      // settermprop
-    nullptr,                            // bell
-    nullptr,                            // resize
-    nullptr,                            // sb_pushline
-    nullptr,                            // sb_popline
+    nullptr,                        // damage
+    nullptr,                        // moverect
+    nullptr,                        // movecursor
+    &EmulationCallbacks::termprop,  // settermprop
+    nullptr,                        // bell
+    nullptr,                        // resize
+    nullptr,                        // sb_pushline
+    nullptr,                        // sb_popline
 };
 
 int vga_colour(const VTermScreen* screen, VTermColor colour) {
@@ -130,8 +130,8 @@ InputModes Emulation::input_modes() {
     m.mouse = mouse_ & 3;
     if (m.mouse) {
         // A wheel step changes no button state; its report shows the encoding asked for.
-        m.mouse_sgr = probe([&] { vterm_mouse_button(vt_, 4, true, VTERM_MOD_NONE); })
-                          .starts_with("\x1B[<");
+        m.mouse_sgr =
+            probe([&] { vterm_mouse_button(vt_, 4, true, VTERM_MOD_NONE); }).starts_with("\x1B[<");
     }
     return m;
 }

@@ -47,7 +47,6 @@ constexpr StandIn stand_ins[] = {
 };
 // clang-format on
 
-
 }  // namespace
 
 std::uint8_t cp437_for(char32_t c) {

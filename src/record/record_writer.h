@@ -37,7 +37,7 @@ class RecordWriter {
     void write_changes(const Frame& now);
 
     std::vector<std::uint8_t> out_;
-    Frame shown_;          // what a replay of the records so far shows
+    Frame shown_;  // what a replay of the records so far shows
     bool started_ = false;
     int idle_limit_;
     int still_ticks_ = 0;  // delay records since the last change or key

@@ -88,13 +88,19 @@ int plan_runs(const Plane& p, std::vector<Run>* runs) {
         for (int i = cells; i > 0;) {
             if (!inside) {
                 switch (out_how[i]) {
-                    case skip: --i; break;
-                    case end_text: inside = true, text_end = i; break;
+                    case skip:
+                        --i;
+                        break;
+                    case end_text:
+                        inside = true, text_end = i;
+                        break;
                     case horizontal:
                         runs->push_back({false, i - out_length[i], out_length[i]});
                         i -= out_length[i];
                         break;
-                    default: i = 0; break;  // unreachable: nothing left to cover
+                    default:
+                        i = 0;
+                        break;  // unreachable: nothing left to cover
                 }
             } else {
                 if (in_how[i] == start_text) {
@@ -153,8 +159,8 @@ PlaneCover plan_plane(const Plane& plane) {
         for (int r = row; r < row + height; ++r) {
             for (int c = column; c < column + width; ++c) tried[r * columns + c] = true;
         }
-        for (const Rect& rect : {Rect{column, row, width, height, byte},
-                                 Rect{column, row, narrow, tall, byte}}) {
+        for (const Rect& rect :
+             {Rect{column, row, width, height, byte}, Rect{column, row, narrow, tall, byte}}) {
             if (rect.height < 2 || rect.width * rect.height < 4) continue;
             Plane trial = work;
             for (int r = rect.row; r < rect.row + rect.height; ++r) {

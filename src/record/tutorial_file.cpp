@@ -30,8 +30,8 @@ std::string failure(const std::string& what, const std::string& path) {
 
 }  // namespace
 
-bool write_tutorial(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                    bool overwrite, std::string& error) {
+bool write_tutorial(const std::string& path, const std::vector<std::uint8_t>& bytes, bool overwrite,
+                    std::string& error) {
     namespace fs = std::filesystem;
     if (!overwrite && fs::exists(fs::symlink_status(path))) {
         error = path + " exists (--force overwrites it)";
@@ -57,12 +57,12 @@ bool write_tutorial(const std::string& path, const std::vector<std::uint8_t>& by
     }
     if (ok) {
         // Without --force a file that appeared meanwhile is not replaced either.
-        int r = overwrite ? ::rename(temp.c_str(), path.c_str())
-                          : ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(),
-                                        RENAME_NOREPLACE);
+        int r = overwrite
+                    ? ::rename(temp.c_str(), path.c_str())
+                    : ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
         if (r != 0) {
-            error = errno == EEXIST ? path + " exists (--force overwrites it)"
-                                    : failure("write", path);
+            error =
+                errno == EEXIST ? path + " exists (--force overwrites it)" : failure("write", path);
             ok = false;
         }
     }

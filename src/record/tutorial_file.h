@@ -10,7 +10,7 @@ namespace vk::record {
 
 // With `overwrite` off an existing file is left alone (and the write fails). `error` gets
 // a message naming the file.
-bool write_tutorial(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                    bool overwrite, std::string& error);
+bool write_tutorial(const std::string& path, const std::vector<std::uint8_t>& bytes, bool overwrite,
+                    std::string& error);
 
 }  // namespace vk::record

@@ -161,6 +161,17 @@ TEST_F(PlayRun, TheEndOffersToPlayAgain) {
     EXPECT_EQ(count_of(r.out, "speaker off"), 1) << "x beeps at the end";
 }
 
+TEST_F(PlayRun, BackOneStopAtTheEndLeadsToTheLastStop) {
+    tutorial(two_keys);
+    RunResult r = play("key a\nkey F1\n" + menu("2") + "snap\nkey F1\nkey Esc\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    auto s = snaps(r.out);
+    ASSERT_GE(s.size(), 1u);
+    EXPECT_EQ(snap_row(s[0], 2), "Press F1");
+    EXPECT_EQ(snap_row(s[0], 3), "");
+    EXPECT_EQ(progress_of(r.out).back(), "stop 2 of 2");
+}
+
 TEST_F(PlayRun, WithoutANameThePlayerAsksForOneAsTheEditorDoes) {
     tutorial(two_keys);
     RunResult r = play("snap\ntype " + (lesson_dir / "none") + "\nkey Enter\nsnap\nkey Esc\ntype " +

@@ -27,7 +27,8 @@ void put_text(Frame& f, int column, int row, std::string_view text, std::uint8_t
 Frame listing(int first_line) {
     Frame f = record::blank_frame();
     for (int row = 0; row < 25; ++row) {
-        put_text(f, 0, row, "line " + std::to_string(first_line + row) + " of a listing, wide enough");
+        put_text(f, 0, row,
+                 "line " + std::to_string(first_line + row) + " of a listing, wide enough");
     }
     return f;
 }
@@ -138,51 +139,61 @@ int pick(std::mt19937& rng, int below) {
 }
 
 const Change changes_table[] = {
-    {"scattered cells", [](Frame& f, std::mt19937& rng) {
+    {"scattered cells",
+     [](Frame& f, std::mt19937& rng) {
          for (int i = 0, n = 1 + pick(rng, 40); i < n; ++i) {
              std::size_t at = static_cast<std::size_t>(pick(rng, 2000) * 2 + pick(rng, 2));
              f.cells[at] = static_cast<std::uint8_t>(pick(rng, 256));
          }
      }},
-    {"a line of text", [](Frame& f, std::mt19937& rng) {
+    {"a line of text",
+     [](Frame& f, std::mt19937& rng) {
          put_text(f, pick(rng, 40), pick(rng, 25), "Some words typed at a prompt",
                   static_cast<std::uint8_t>(pick(rng, 256)));
      }},
-    {"scroll up", [](Frame& f, std::mt19937& rng) {
+    {"scroll up",
+     [](Frame& f, std::mt19937& rng) {
          int k = 1 + pick(rng, 5);
          std::copy(f.cells.begin() + k * 160, f.cells.end(), f.cells.begin());
          for (int r = 25 - k; r < 25; ++r) put_text(f, 0, r, std::to_string(rng()) + " new", 0x1E);
      }},
-    {"scroll a region down", [](Frame& f, std::mt19937& rng) {
+    {"scroll a region down",
+     [](Frame& f, std::mt19937& rng) {
          int top = 1 + pick(rng, 5), bottom = 20 + pick(rng, 4);
          std::copy_backward(f.cells.begin() + top * 160, f.cells.begin() + (bottom - 1) * 160,
                             f.cells.begin() + bottom * 160);
          put_text(f, 0, top, "inserted line " + std::to_string(rng()), 0x70);
      }},
-    {"clear", [](Frame& f, std::mt19937& rng) {
+    {"clear",
+     [](Frame& f, std::mt19937& rng) {
          Frame b = record::blank_frame();
          f.cells = b.cells;
          if (pick(rng, 2)) {
              for (std::size_t i = 1; i < f.cells.size(); i += 2) f.cells[i] = 0x1F;
          }
      }},
-    {"a box", [](Frame& f, std::mt19937& rng) {
+    {"a box",
+     [](Frame& f, std::mt19937& rng) {
          int c = pick(rng, 60), r = pick(rng, 15), w = 2 + pick(rng, 19), h = 2 + pick(rng, 9);
          auto a = static_cast<std::uint8_t>(pick(rng, 128));
          for (int y = r; y < r + h; ++y) {
              for (int x = c; x < c + w; ++x) {
                  std::size_t at = static_cast<std::size_t>((y * 80 + x) * 2);
-                 f.cells[at] = (y == r || y == r + h - 1) ? 0xCD : (x == c || x == c + w - 1) ? 0xBA : ' ';
+                 f.cells[at] = (y == r || y == r + h - 1)   ? 0xCD
+                               : (x == c || x == c + w - 1) ? 0xBA
+                                                            : ' ';
                  f.cells[at + 1] = a;
              }
          }
      }},
-    {"cursor moves, hides, shows", [](Frame& f, std::mt19937& rng) {
+    {"cursor moves, hides, shows",
+     [](Frame& f, std::mt19937& rng) {
          f.cursor_column = pick(rng, 80);
          f.cursor_row = pick(rng, 25);
          f.cursor_visible = pick(rng, 4) != 0;
      }},
-    {"echo at the cursor", [](Frame& f, std::mt19937& rng) {
+    {"echo at the cursor",
+     [](Frame& f, std::mt19937& rng) {
          int n = 1 + pick(rng, 5);
          if (f.cursor_column + n >= 80) f.cursor_column = 0;
          for (int i = 0; i < n; ++i) {
@@ -208,8 +219,8 @@ TEST_F(WriterReplay, EveryFrameReplaysExactly) {
         feed(out);
         fed = w.bytes().size();
         Screen want(f.cells.begin(), f.cells.end());
-        ASSERT_EQ(screen_bytes(), want) << "step " << step << " (" << c.name << ")"
-                                        << screen_difference(screen_bytes(), want);
+        ASSERT_EQ(screen_bytes(), want)
+            << "step " << step << " (" << c.name << ")" << screen_difference(screen_bytes(), want);
         std::string cursor = f.cursor_visible ? std::to_string(f.cursor_column + 1) + "," +
                                                     std::to_string(f.cursor_row + 1)
                                               : "1,26";

@@ -1,7 +1,7 @@
 // Typed bytes cut into keys: each key's own bytes, and its PC key word where it has one.
-#include <gtest/gtest.h>
-
 #include "record/typed_keys.h"
+
+#include <gtest/gtest.h>
 
 namespace vk::test {
 namespace {

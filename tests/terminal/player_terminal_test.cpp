@@ -23,6 +23,7 @@ TEST(PlayerTerminal, PlaysTheSampleWithProgressBelowAndTheMenuBehindF12) {
     // The first stop is the welcome box; the row below the screen counts the stops.
     ASSERT_TRUE(pane.wait_for_text("Watch NOTE at work.")) << pane.capture();
     ASSERT_TRUE(pane.wait_for_text("\nstop 1 of ")) << pane.capture();
+    EXPECT_EQ(pane.title().rfind("vkplay - stop 1 of ", 0), 0u) << pane.title();
     pane.keys("Space");
     ASSERT_TRUE(pane.wait_for_text("\nstop 2 of ")) << pane.capture();
     pane.keys("q");  // not the key "D" that stop 2 waits for

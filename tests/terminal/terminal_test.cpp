@@ -281,5 +281,51 @@ TEST_F(Terminal, ARealTextEditorWritesACommentary) {
     EXPECT_NE(dump.out.find("commentary 18x3 at 2,3 \"Hello from vim\\n\""), std::string::npos) << dump.out;
 }
 
+
+// A paste of wrong text at a stop: one beep, the rest of it dropped, and the editor
+// answers the right key at once.
+TEST_F(Terminal, AWrongPasteBeepsOnceAndIsDropped) {
+    pane->note_bells_in(dir / "bells.txt");
+    start_editor();
+    pane->keys("n");
+    ASSERT_TRUE(pane->wait_for_text("Watch NOTE at work."));
+    pane->keys("Space");
+    ASSERT_TRUE(pane->wait_for_text("<D>")) << pane->capture();
+    pane->type(std::string(30, 'x'));
+    std::this_thread::sleep_for(800ms);
+    EXPECT_EQ(read_file(dir / "bells.txt"), "bell\n");
+    pane->keys("D");
+    EXPECT_TRUE(pane->wait_for_text("<e>", 1500ms)) << pane->capture();
+}
+
+// What the terminal's type and the locale allow.
+struct EnvironmentCase {
+    const char* what;
+    const char* env;
+    const char* shown;  // on the pane
+};
+
+std::ostream& operator<<(std::ostream& out, const EnvironmentCase& c) {
+    return out << c.what;
+}
+
+class TerminalEnvironment : public ::testing::WithParamInterface<EnvironmentCase>,
+                            public Terminal {};
+
+TEST_P(TerminalEnvironment, ShowsWhatTheTerminalCan) {
+    const EnvironmentCase& c = GetParam();
+    pane->type(std::string(c.env) + " " + bin_path("vkedit") + " ./tour.tut; echo \"exit\" \"$?\"");
+    pane->keys("Enter");
+    EXPECT_TRUE(pane->wait_for_text(c.shown)) << c.what << "\n" << pane->capture();
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, TerminalEnvironment, ::testing::Values(
+    EnvironmentCase{"a locale without UTF-8 gets ASCII frames", "LC_ALL=C",
+                    "+------------------------------------------------------------------------------+"},
+    EnvironmentCase{"TERM=dumb is refused", "TERM=dumb",
+                    "vkedit: this terminal (TERM=dumb) cannot show a screen of 80 x 25"}));
+// clang-format on
+
 }  // namespace
 }  // namespace vk::test

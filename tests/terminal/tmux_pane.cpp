@@ -78,6 +78,12 @@ void TmuxPane::keys(const std::string& key_names) {
     tmux(args);
 }
 
+void TmuxPane::send(const std::vector<std::string>& args) {
+    std::vector<std::string> all = {"send-keys"};
+    all.insert(all.end(), args.begin(), args.end());
+    tmux(all);
+}
+
 void TmuxPane::resize(int columns, int rows) {
     tmux({"resize-window", "-x", std::to_string(columns), "-y", std::to_string(rows)});
 }
@@ -102,6 +108,12 @@ std::string TmuxPane::cursor() const {
     int x = 0, y = 0;
     in >> x >> y;
     return std::to_string(x + 1) + "," + std::to_string(y + 1);
+}
+
+std::string TmuxPane::title() const {
+    std::string t = tmux({"display-message", "-p", "#{pane_title}"});
+    while (!t.empty() && t.back() == '\n') t.pop_back();
+    return t;
 }
 
 int TmuxPane::shell_pid() const {

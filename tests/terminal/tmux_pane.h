@@ -21,6 +21,7 @@ class TmuxPane {
 
     void type(const std::string& text);       // literally
     void keys(const std::string& key_names);  // tmux key names: "Enter", "F12", "C-c"
+    void send(const std::vector<std::string>& args);  // send-keys with these arguments
     void resize(int columns, int rows);
     // Every bell rung in the pane adds a line to this file.
     void note_bells_in(const std::string& file);
@@ -29,6 +30,7 @@ class TmuxPane {
     // The visible lines with the SGR sequences that give each cell its colours.
     std::string capture_with_colours() const;
     std::string cursor() const;  // "COLUMN,ROW", 1-based
+    std::string title() const;   // what the program in the pane set as its title
     int shell_pid() const;
     int program_pid() const;  // the program the shell runs (its first child), 0 when none
     // Polls the pane until `pred` holds; false after the timeout.

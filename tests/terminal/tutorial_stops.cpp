@@ -119,7 +119,8 @@ std::vector<std::uint8_t> opcodes(const std::string& tutorial_bytes) {
 
 Stop TutorialEnd::stop() const {
     ScreenCells rows(25);
-    for (std::size_t i = 0; i < screen.size(); i += 2) rows[i / 160] += pc::cp437_to_unicode(screen[i]);
+    for (std::size_t i = 0; i < screen.size(); i += 2)
+        rows[i / 160] += pc::cp437_to_unicode(screen[i]);
     return {text_of(rows), cursor};
 }
 
@@ -127,8 +128,8 @@ TutorialEnd replayed_end(const std::string& tutorial_path) {
     struct Run : ReplayTest {
         void TestBody() override {}
     } run;
-    editor.tutorial_in = pc::DosFile::open(tutorial_path, pc::DosFile::Access::read,
-                                           pc::DosFile::Kind::binary);
+    editor.tutorial_in =
+        pc::DosFile::open(tutorial_path, pc::DosFile::Access::read, pc::DosFile::Kind::binary);
     editor.fast_forward = 1;
     editor.skip_target = 32767;
     copy_loop();

@@ -12,6 +12,11 @@
 #include <sstream>
 #include <thread>
 
+#include <sys/stat.h>
+
+#include "cast_pane.h"
+#include "cast_stops.h"
+#include "support/cast_reader.h"
 #include "support/files.h"
 #include "tmux_pane.h"
 #include "tutorial_stops.h"
@@ -29,7 +34,8 @@ class Recorder : public ::testing::Test {
     }
 
     void start(const std::string& command) {
-        pane->type(bin_path("vkrec") + " -o rec.tut -- " + command + "; echo \"vkrec\" \"exit $?\"");
+        pane->type(bin_path("vkrec") + " -o rec.tut -- " + command +
+                   "; echo \"vkrec\" \"exit $?\"");
         pane->keys("Enter");
     }
 
@@ -57,8 +63,10 @@ class Recorder : public ::testing::Test {
 
 TEST_F(Recorder, AColourScriptThatReadsALine) {
     write_file(dir / "ask.sh",
-               "printf '\\033[31mred\\033[0m \\033[1;32mbold green\\033[0m \\033[33;44mon blue\\033[0m\\n'\n"
-               "printf '\\342\\224\\214\\342\\224\\200\\342\\224\\220 caf\\303\\251 \\303\\261 \\342\\225\\255\\n'\n"
+               "printf '\\033[31mred\\033[0m \\033[1;32mbold green\\033[0m \\033[33;44mon "
+               "blue\\033[0m\\n'\n"
+               "printf '\\342\\224\\214\\342\\224\\200\\342\\224\\220 caf\\303\\251 \\303\\261 "
+               "\\342\\225\\255\\n'\n"
                "printf 'name? '\n"
                "read -r line\n"
                "echo \"got $line\"\n"
@@ -89,7 +97,8 @@ TEST_F(Recorder, AColourScriptThatReadsALine) {
 TEST_F(Recorder, LessPagingThroughAKnownFile) {
     if (find_program("less").empty()) GTEST_SKIP() << "less is not installed";
     std::string lines;
-    for (int i = 1; i <= 100; ++i) lines += "Line " + std::to_string(i) + " \u2502 na\u00EFve caf\u00E9 \u2550\u2550\n";
+    for (int i = 1; i <= 100; ++i)
+        lines += "Line " + std::to_string(i) + " \u2502 na\u00EFve caf\u00E9 \u2550\u2550\n";
     write_file(dir / "known.txt", lines);
     start("sh -c 'less known.txt; echo less \"done\"; sleep 1'");
     press("Line 24 ", "Space");
@@ -98,18 +107,21 @@ TEST_F(Recorder, LessPagingThroughAKnownFile) {
     finish("less done");
     expect_stops(dir / "rec.tut", shown, last);
     // The pages as code page 437: │ ï é ═.
-    EXPECT_NE(shown[1].screen.find("Line 25 \u2502 na\u00EFve caf\u00E9 \u2550\u2550"), std::string::npos)
+    EXPECT_NE(shown[1].screen.find("Line 25 \u2502 na\u00EFve caf\u00E9 \u2550\u2550"),
+              std::string::npos)
         << shown[1].screen;
 }
 
 TEST_F(Recorder, AFullScreenProgramThatScrolls) {
     // A header and a footer, and a region between them that scrolls five lines a key.
     write_file(dir / "scroll.sh",
-               "printf '\\033[?1049h\\033[H\\033[2J\\033[7m header \\033[0m\\033[25;1H\\033[7m footer \\033[0m'\n"
+               "printf '\\033[?1049h\\033[H\\033[2J\\033[7m header \\033[0m\\033[25;1H\\033[7m "
+               "footer \\033[0m'\n"
                "printf '\\033[2;24r\\033[24;1H'\n"
                "n=0\n"
                "while read -rsn1 k && [ \"$k\" != q ]; do\n"
-               "  for i in 1 2 3 4 5; do n=$((n+1)); printf '\\nline %s \\342\\225\\220 \\303\\274' $n; done\n"
+               "  for i in 1 2 3 4 5; do n=$((n+1)); printf '\\nline %s \\342\\225\\220 "
+               "\\303\\274' $n; done\n"
                "done\n"
                "printf '\\033[r\\033[?1049l'; echo scroller done; sleep 1\n");
     start("bash scroll.sh");
@@ -121,6 +133,77 @@ TEST_F(Recorder, AFullScreenProgramThatScrolls) {
     expect_stops(dir / "rec.tut", shown, last);
     auto ops = opcodes(read_file(dir / "rec.tut"));
     EXPECT_NE(std::find(ops.begin(), ops.end(), 0x06), ops.end()) << "the scrolls as block moves";
+}
+
+// Recorded, a commentary inserted in the editor and saved, exported to asciicast: played in
+// a terminal, the cast shows the recorded screens, and the commentary where it was put.
+TEST_F(Recorder, RecordCommentExport) {
+    write_file(dir / "ask.sh", "printf 'name? '\nread -r line\necho \"got $line\"\nsleep 1\n");
+    start("sh ask.sh");
+    press("name?", "h");
+    press("name? h", "i");
+    press("name? hi", "Enter");
+    finish("got hi");
+
+    // The author's text editor: writes the commentary into the file it is handed.
+    ::mkdir((dir / "bin").c_str(), 0755);
+    write_file(dir / "bin/DTE", "#!/bin/sh\nprintf 'Look here\\r\\n' > \"$1\"\n");
+    ::chmod((dir / "bin/DTE").c_str(), 0755);
+    auto keys = recorded_keys(read_file(dir / "rec.tut"));
+    ASSERT_EQ(keys.size(), 3u);
+    char word[3][8];
+    for (int i = 0; i < 3; ++i) std::snprintf(word[i], sizeof word[i], "%04X", keys[static_cast<std::size_t>(i)]);
+    // At the second key: C, the editor and file as offered, the box fixed where it appears.
+    write_file(dir / "steps.txt", std::string("key n\nkey ") + word[0] +
+                                      "\nhold CA\nhold\nkey C\nkey Enter\nkey Enter\nkey Esc\nkey " + word[1] +
+                                      "\nkey " + word[2] + "\n");
+    RunOptions options;
+    options.cwd = dir.path();
+    options.env = {{"VKEDIT_SCRIPT", dir / "steps.txt"}, {"PATH", dir / "bin" + ":/usr/bin:/bin"}};
+    RunResult edit = run_program({bin_path("vkedit"), dir / "rec.tut"}, options);
+    ASSERT_EQ(edit.exit_code, 0) << edit.err << edit.out;
+    RunResult dump = run_program({bin_path("vktut"), "dump", dir / "rec.tut"});
+    std::size_t at = dump.out.find("commentary ");
+    ASSERT_NE(at, std::string::npos) << dump.out;
+    int width = 0, height = 0, column = 0, row = 0;
+    ASSERT_EQ(std::sscanf(dump.out.c_str() + at, "commentary %dx%d at %d,%d", &width, &height, &column, &row), 4);
+
+    RunResult exported = run_program({bin_path("vktut"), "export", "--format", "cast", "-o", dir / "rec.cast", dir / "rec.tut"});
+    ASSERT_EQ(exported.exit_code, 0) << exported.err;
+    const ReadCast cast = read_cast(read_file(dir / "rec.cast"));
+    std::vector<std::string> labels;
+    for (const auto& s : stops_of(cast)) labels.push_back(s.label);
+    ASSERT_EQ(labels, (std::vector<std::string>{"<h>", "commentary", "<i>", "<Enter>"}));
+
+    // What the recording showed at each stop; at the commentary, the box over it.
+    const Stop* expected[] = {&shown[0], &shown[1], &shown[1], &shown[2], &last};
+    CastPane played;
+    std::size_t next = 0;
+    for (std::size_t stop = 0; stop <= labels.size(); ++stop) {
+        for (; next < cast.events.size(); ++next) {
+            if (cast.events[next].code == "o") played.feed(cast.events[next].data);
+            if (cast.events[next].code == "m") {
+                ++next;
+                break;
+            }
+        }
+        const std::string what = stop < labels.size() ? "at " + labels[stop] : "at the end";
+        ScreenCells want = cells_of(expected[stop]->screen);
+        auto shows = [&](const std::string& capture) {
+            ScreenCells got = cells_of(capture);
+            if (stop != 1) return got == want;
+            // The box, and the name of Esc (which closes it) at the end of the bottom row.
+            for (int r = row - 1; r < row - 1 + height; ++r) {
+                for (int c = column - 1; c < column - 1 + width; ++c) got[r][c] = want[r][c];
+            }
+            for (std::size_t c = 80 - std::string("<Esc>").size(); c < 80; ++c) got[24][c] = want[24][c];
+            return got == want && capture.find("Look here") != std::string::npos;
+        };
+        EXPECT_TRUE(played.pane().wait_for(shows)) << what << "\n--- the cast:\n"
+                                                    << played.pane().capture() << "--- recorded:\n"
+                                                    << expected[stop]->screen;
+        EXPECT_EQ(played.pane().cursor(), expected[stop]->cursor) << what;
+    }
 }
 
 TEST_F(Recorder, EndsWhenTheProgramEndsThoughAJobItStartedHoldsTheTerminal) {

@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "record/glyphs.h"
 #include "pc/cp437.h"
+#include "record/glyphs.h"
 #include "support/files.h"
 #include "tmux_pane.h"
 #include "tutorial_stops.h"
@@ -63,13 +63,17 @@ TEST(ImportAsciinema, TheTutorialShowsTheRecordingsScreenAtEveryKey) {
     std::vector<Stop> at_keys;
     std::string output;
     for (const auto& e : cast.cast.events) {
-        if (e.code == 'i') at_keys.push_back(played_in_tmux(dir.path(), cast.cast.columns, cast.cast.rows, output));
+        if (e.code == 'i')
+            at_keys.push_back(
+                played_in_tmux(dir.path(), cast.cast.columns, cast.cast.rows, output));
         if (e.code == 'o') output += e.data;
     }
     ASSERT_EQ(at_keys.size(), 3u) << "three keys typed";
     Stop last = played_in_tmux(dir.path(), cast.cast.columns, cast.cast.rows, output);
-    EXPECT_NE(at_keys[0].screen.find("title \u250C\u2500\u2510 na\u00EFve \u2551"), std::string::npos)
-        << "stand-ins for ╭ ╮ ┃\n" << at_keys[0].screen;
+    EXPECT_NE(at_keys[0].screen.find("title \u250C\u2500\u2510 na\u00EFve \u2551"),
+              std::string::npos)
+        << "stand-ins for ╭ ╮ ┃\n"
+        << at_keys[0].screen;
     EXPECT_NE(at_keys[2].screen.find("name? ok"), std::string::npos) << at_keys[2].screen;
     expect_stops(dir / "s.tut", at_keys, last);
 }

@@ -3,9 +3,13 @@
 // for real in kitty, F12 named on the screen in xterm), Alt-X, the mouse wheel, a French
 // layout, and the shell's terminal clean afterwards. One terminal start for each terminal;
 // skipped where a terminal, Xvfb or xdotool is missing.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -13,9 +17,9 @@
 #include <sstream>
 #include <thread>
 
-#include "input/key_names.h"
 #include "pc/cp437.h"
 #include "support/files.h"
+#include "named_keys.h"
 #include "tmux_pane.h"
 #include "x_session.h"
 
@@ -23,128 +27,6 @@ namespace vk::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-struct NamedKey {
-    std::string name;     // as the status line shows it, without < >
-    std::string xdotool;  // the key sequence that presses it; empty: none can
-};
-
-// X keysyms of the printable ASCII characters that are no letter or digit.
-// clang-format off
-const std::pair<char, const char*> punctuation_keysyms[] = {
-    {' ', "space"},       {'!', "exclam"},      {'"', "quotedbl"},     {'#', "numbersign"},
-    {'$', "dollar"},      {'%', "percent"},     {'&', "ampersand"},    {'\'', "apostrophe"},
-    {'(', "parenleft"},   {')', "parenright"},  {'*', "asterisk"},     {'+', "plus"},
-    {',', "comma"},       {'-', "minus"},       {'.', "period"},       {'/', "slash"},
-    {':', "colon"},       {';', "semicolon"},   {'<', "less"},         {'=', "equal"},
-    {'>', "greater"},     {'?', "question"},    {'@', "at"},           {'[', "bracketleft"},
-    {'\\', "backslash"},  {']', "bracketright"}, {'^', "asciicircum"}, {'_', "underscore"},
-    {'`', "grave"},       {'{', "braceleft"},   {'|', "bar"},          {'}', "braceright"},
-    {'~', "asciitilde"},
-};
-// Keys named by their scan code, and the X keys behind them.
-const std::pair<const char*, const char*> cluster_keysyms[] = {
-    {"Home", "Home"}, {"Up", "Up"},       {"PgUp", "Prior"}, {"Left", "Left"}, {"Right", "Right"},
-    {"End", "End"},   {"Down", "Down"},   {"PgDn", "Next"},  {"Ins", "Insert"}, {"Del", "Delete"},
-};
-// Control characters without a letter, and the keys that type them.
-const std::pair<const char*, const char*> control_keys[] = {
-    {"Ctrl-@", "ctrl+2"},     {"BackSpace", "BackSpace"}, {"Tab", "Tab"},
-    {"Enter", "Return"},      {"Esc", "Escape"},          {"Ctrl-\\", "ctrl+backslash"},
-    {"Ctrl-]", "ctrl+bracketright"}, {"Ctrl-^", "ctrl+6"}, {"Ctrl-_", "ctrl+minus"},
-    {"Alt-127", "ctrl+BackSpace"}, {"Ctrl-Break", ""},
-};
-// clang-format on
-
-std::string keysym_of(const std::string& name) {
-    if (name.size() == 1) {
-        char c = name[0];
-        if (c >= 'a' && c <= 'z') return name;
-        if (c >= 'A' && c <= 'Z') return std::string("shift+") + static_cast<char>(c - 'A' + 'a');
-        if (c >= '0' && c <= '9') return name;
-        for (const auto& [ch, sym] : punctuation_keysyms) {
-            if (ch == c) return sym;
-        }
-    }
-    for (const auto& [n, sym] : cluster_keysyms) {
-        if (name == n) return sym;
-    }
-    return "";
-}
-
-// The xdotool keys for a named key: "Ctrl-A" ctrl+a, "Shift-F1" shift+F1, "Alt -"
-// alt+minus, "Alt-130" the character 82h of code page 437 (e acute) as its keysym.
-std::string xdotool_keys(const std::string& name) {
-    for (const auto& [n, keys] : control_keys) {
-        if (name == n) return keys;
-    }
-    if (auto sym = keysym_of(name); !sym.empty()) return sym;
-    if (name == "Space") return "space";
-    if (name.rfind("Alt-", 0) == 0 && name.size() > 5 && std::isdigit(static_cast<unsigned char>(name[4]))) {
-        char32_t cp = pc::cp437_to_unicode(static_cast<std::uint8_t>(std::stoi(name.substr(4))));
-        char buf[24];
-        std::snprintf(buf, sizeof buf, "U%04X", static_cast<unsigned>(cp));
-        return buf;
-    }
-    if (name == "Alt -") return "alt+minus";
-    if (name == "Alt =") return "alt+equal";
-    for (const char* prefix : {"Ctrl-", "Shift-", "Alt-"}) {
-        std::string p = prefix;
-        if (name.rfind(p, 0) != 0) continue;
-        std::string rest = name.substr(p.size());
-        std::string modifier = p == "Ctrl-" ? "ctrl+" : p == "Shift-" ? "shift+" : "alt+";
-        if (rest.size() == 1 && rest[0] >= 'A' && rest[0] <= 'Z')
-            return modifier + static_cast<char>(rest[0] - 'A' + 'a');
-        if (auto sym = keysym_of(rest); !sym.empty()) return modifier + sym;
-        if (rest[0] == 'F') return modifier + rest;
-    }
-    if (name[0] == 'F') return name;
-    return "";
-}
-
-// Every key the status line can name: the character table (each entry), then the keys
-// named by scan code.
-std::vector<NamedKey> named_keys() {
-    std::vector<NamedKey> keys;
-    auto add = [&keys](const char* bracketed) {
-        std::string name(bracketed + 1, std::strlen(bracketed) - 2);
-        keys.push_back({name, xdotool_keys(name)});
-    };
-    for (const char* n : ascii_key_names) add(n);
-    for (const char* n : scan_key_names) {
-        if (n) add(n);
-    }
-    return keys;
-}
-
-std::string quoted(const std::string& s) {
-    std::string q = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') q += '\\';
-        q += c;
-    }
-    return q + "\"";
-}
-
-// A marker that the next key is due, on alternate rows so that each new one is written out
-// whole (the screen draws only changed cells), and the key record.
-std::string key_tutorial(const std::vector<NamedKey>& keys) {
-    std::string text = "rect 1,1 80x25 \" \"\n";
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        char marker[32];
-        std::snprintf(marker, sizeof marker, "=K%03zu=", i);
-        text += "text " + std::to_string(1 + i % 2) + ",1 \"" + marker + "\"\n";
-        text += "text " + std::to_string(2 - i % 2) + ",1 \"      \"\n";
-        text += "key " + quoted(keys[i].name) + "\n";
-    }
-    return text;
-}
-
-std::string marker(std::size_t i) {
-    char m[32];
-    std::snprintf(m, sizeof m, "=K%03zu=", i);
-    return m;
-}
 
 // Where `text` stands in a growing file from `from` on; npos while it is not there.
 std::size_t find_in_file(const std::string& path, const std::string& text, std::size_t from = 0) {
@@ -178,6 +60,24 @@ class XTerminals : public ::testing::Test {
         write_file(dir / "tour.tut", read_file(bin_path("tour.tut")));
         keys = named_keys();
         build_tutorial(key_tutorial(keys), dir / "keys.tut");
+    }
+
+    // What the terminal ran (script, vkedit) lives on a terminal of its own, which the end of
+    // the terminal does not always end: whatever still runs in the test's folder goes.
+    void TearDown() override {
+        terminal.reset();
+        DIR* proc = ::opendir("/proc");
+        if (!proc) return;
+        while (dirent* e = ::readdir(proc)) {
+            int pid = std::atoi(e->d_name);
+            if (pid <= 0 || pid == ::getpid()) continue;
+            char cwd[4096];
+            std::string link = "/proc/" + std::to_string(pid) + "/cwd";
+            ssize_t n = ::readlink(link.c_str(), cwd, sizeof cwd - 1);
+            if (n > 0 && std::string(cwd, static_cast<std::size_t>(n)) == dir.path())
+                ::kill(pid, SIGKILL);
+        }
+        ::closedir(proc);
     }
 
     bool start_x() {
@@ -293,13 +193,6 @@ class XTerminals : public ::testing::Test {
     std::set<std::string> mapped;
 };
 
-// Keys that no terminal brings to the editor, and why: Ctrl-Break sends no byte in any
-// terminal; Ctrl-Up and Ctrl-Down give words that the BIOS keyboard service drops (the
-// editor reads keys through it); Ctrl-@ (0300) has no character, and the editor names such
-// a key by its scan code, which has no name: it waits for Space there.
-const std::set<std::string> unreachable_everywhere = {"Ctrl-@", "Ctrl-Break", "Ctrl-Up",
-                                                      "Ctrl-Down"};
-
 TEST_F(XTerminals, Kitty) {
     if (auto why = missing_programs({"kitty", "setxkbmap"}); !why.empty()) GTEST_SKIP() << why;
     ASSERT_TRUE(start_x()) << "Xvfb did not start";
@@ -401,7 +294,7 @@ TEST_F(XTerminals, Xterm) {
     ASSERT_TRUE(eventually([&] { return find_in_file(log, "Watch") !=
                                         std::string::npos; }));
     x->xdotool({"key", "ctrl+c", "ctrl+c"});
-    EXPECT_TRUE(eventually([&] { return find_in_file(log, "Local commands: press F12") !=
+    EXPECT_TRUE(eventually([&] { return find_in_file(log, "Local commands: F12 (the hotkey's stand-in here)") !=
                                         std::string::npos; }))
         << "the hint";
     std::size_t before_f12 = read_file(log).size();

@@ -47,21 +47,27 @@ TEST(CastReader, FaultsNameTheLine) {
     };
     const Case cases[] = {
         {"", "line 0: empty: no asciicast header"},
-        {"{\"version\": 1, \"width\": 80, \"height\": 25}\n", "line 1: not an asciicast header of version 2 or 3"},
+        {"{\"version\": 1, \"width\": 80, \"height\": 25}\n",
+         "line 1: not an asciicast header of version 2 or 3"},
         {"{\"version\": 2}\n", "line 1: the header gives no terminal size"},
-        {"{\"version\": 3, \"width\": 80, \"height\": 25}\n", "line 1: the header gives no terminal size"},
+        {"{\"version\": 3, \"width\": 80, \"height\": 25}\n",
+         "line 1: the header gives no terminal size"},
         {"{\"version\": 2, \"width\": 80, \"height\": 25}\n[1, \"o\", \"x\"\n", "line 2: not JSON"},
-        {"{\"version\": 2, \"width\": 80, \"height\": 25}\n[1, \"o\"]\n", "line 2: an event is [time, code, data]"},
-        {"{\"version\": 2, \"width\": 80, \"height\": 25}\n\n[-1, \"o\", \"x\"]\n", "line 3: an event is [time, code, data]"},
-        {"{\"version\": 2, \"width\": 80, \"height\": 25}\n[1, \"o\", \"\\q\"]\n", "line 2: not JSON"},
-        {"{\"version\": 2, \"width\": 80, \"height\": 25}\n[1, \"o\", \"x\"] 5\n", "line 2: not JSON"},
+        {"{\"version\": 2, \"width\": 80, \"height\": 25}\n[1, \"o\"]\n",
+         "line 2: an event is [time, code, data]"},
+        {"{\"version\": 2, \"width\": 80, \"height\": 25}\n\n[-1, \"o\", \"x\"]\n",
+         "line 3: an event is [time, code, data]"},
+        {"{\"version\": 2, \"width\": 80, \"height\": 25}\n[1, \"o\", \"\\q\"]\n",
+         "line 2: not JSON"},
+        {"{\"version\": 2, \"width\": 80, \"height\": 25}\n[1, \"o\", \"x\"] 5\n",
+         "line 2: not JSON"},
     };
     for (const auto& c : cases) EXPECT_EQ(read_cast(c.text).error, c.error) << c.text;
 }
 
 std::string header(int columns, int rows) {
-    return "{\"version\": 2, \"width\": " + std::to_string(columns) + ", \"height\": " +
-           std::to_string(rows) + "}\n";
+    return "{\"version\": 2, \"width\": " + std::to_string(columns) +
+           ", \"height\": " + std::to_string(rows) + "}\n";
 }
 
 TEST(CastImport, ATerminalLargerThanThePcsScreenIsRefused) {
@@ -109,9 +115,10 @@ TEST(CastImport, KeysComeInFrontOfTheirEchoAndKeysWithoutAPcWordAreLeftOut) {
                         "[2.5, \"i\", \"\\u001b[A\"]\n");
     ASSERT_EQ(s.count(0x0F), 3);
     std::size_t key = s.first(0x0F);
-    EXPECT_EQ(std::vector<std::uint8_t>(s.bytes.begin() + static_cast<long>(s.records[key].offset),
-                                        s.bytes.begin() + static_cast<long>(s.records[key].offset) + 3),
-              (std::vector<std::uint8_t>{0x0F, 0x2D, 0x78}));
+    EXPECT_EQ(
+        std::vector<std::uint8_t>(s.bytes.begin() + static_cast<long>(s.records[key].offset),
+                                  s.bytes.begin() + static_cast<long>(s.records[key].offset) + 3),
+        (std::vector<std::uint8_t>{0x0F, 0x2D, 0x78}));
     std::size_t echo = s.first(0x0A, key);
     ASSERT_LT(echo, s.records.size());
     EXPECT_EQ(s.bytes[s.records[echo].offset + 1], 'x') << "the echo after the key";
@@ -120,16 +127,19 @@ TEST(CastImport, KeysComeInFrontOfTheirEchoAndKeysWithoutAPcWordAreLeftOut) {
     EXPECT_EQ(s.bytes[s.records[esc].offset + 2], 0x1B);
     std::size_t up = s.first(0x0F, esc + 1);
     EXPECT_EQ(s.bytes[s.records[up].offset + 1], 0x48);
-    EXPECT_EQ(import_cast(header(80, 25) + "[1.5, \"i\", \"\\u001b[<0;3;4M\"]\n", 2).unmapped_keys, 1);
+    EXPECT_EQ(import_cast(header(80, 25) + "[1.5, \"i\", \"\\u001b[<0;3;4M\"]\n", 2).unmapped_keys,
+              1);
 }
 
 TEST(CastImport, PausesLastAsLongAsTheRecordingsUpToTheIdleLimit) {
     // 1 s of output, then 10 s of nothing, then more output.
-    const std::string cast = header(80, 25) + "[0, \"o\", \"a\"]\n[1.0, \"o\", \"b\"]\n[11.0, \"o\", \"c\"]\n";
+    const std::string cast =
+        header(80, 25) + "[0, \"o\", \"a\"]\n[1.0, \"o\", \"b\"]\n[11.0, \"o\", \"c\"]\n";
     EXPECT_EQ(imported(cast).count(0x00), 18 + 36);
     EXPECT_EQ(imported(cast, 0.5).count(0x00), 9 + 9);
     // A recording of days is as quick to import as its idle limit allows.
-    EXPECT_EQ(imported(header(80, 25) + "[0, \"o\", \"a\"]\n[864000.0, \"o\", \"b\"]\n").count(0x00), 36);
+    EXPECT_EQ(
+        imported(header(80, 25) + "[0, \"o\", \"a\"]\n[864000.0, \"o\", \"b\"]\n").count(0x00), 36);
 }
 
 TEST(CastImport, TheSameSessionInBothVersionsGivesTheSameTutorial) {
@@ -146,22 +156,25 @@ TEST(CastImport, TheSameSessionInBothVersionsGivesTheSameTutorial) {
 TEST(CastImport, TheCommand) {
     vk::test::TempDir dir;
     vk::test::write_file(dir / "s.cast", header(80, 25) + "[0.1, \"o\", \"hi\"]\n");
-    vk::test::RunResult r = vk::test::run_program({vk::test::bin_path("vktut"), "import", dir / "s.cast"});
+    vk::test::RunResult r =
+        vk::test::run_program({vk::test::bin_path("vktut"), "import", dir / "s.cast"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(vk::test::file_exists(dir / "s.tut")) << "the recording's name with .tut";
     r = vk::test::run_program({vk::test::bin_path("vktut"), "import", dir / "s.cast"});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.err, "vktut: " + dir / "s.tut" + " exists (--force overwrites it)\n");
-    r = vk::test::run_program({vk::test::bin_path("vktut"), "import", "--force", "--idle-limit", "0.5",
-                               "-o", dir / "other.tut", dir / "s.cast"});
+    r = vk::test::run_program({vk::test::bin_path("vktut"), "import", "--force", "--idle-limit",
+                               "0.5", "-o", dir / "other.tut", dir / "s.cast"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(vk::test::file_exists(dir / "other.tut"));
-    r = vk::test::run_program({vk::test::bin_path("vktut"), "import", "--idle-limit", "0", dir / "s.cast"});
+    r = vk::test::run_program(
+        {vk::test::bin_path("vktut"), "import", "--idle-limit", "0", dir / "s.cast"});
     EXPECT_EQ(r.exit_code, 2);
     vk::test::write_file(dir / "bad.cast", "{}\n");
     r = vk::test::run_program({vk::test::bin_path("vktut"), "import", dir / "bad.cast"});
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.err, "vktut: " + dir / "bad.cast" + ": line 1: not an asciicast header of version 2 or 3\n");
+    EXPECT_EQ(r.err, "vktut: " + dir / "bad.cast" +
+                         ": line 1: not an asciicast header of version 2 or 3\n");
     EXPECT_FALSE(vk::test::file_exists(dir / "bad.tut"));
 }
 

@@ -8,11 +8,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -24,10 +24,10 @@
 #include "host/terminal/terminal_host.h"
 #include "host/terminal/tty.h"
 #include "record/emulation.h"
-#include "run/command_line.h"
 #include "record/record_writer.h"
 #include "record/tutorial_file.h"
 #include "record/typed_keys.h"
+#include "run/command_line.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr int exit_ok = 0, exit_failed = 1, exit_usage = 2;
-constexpr auto esc_timeout = 40ms;   // the bytes of one key come together
+constexpr auto esc_timeout = 40ms;  // the bytes of one key come together
 constexpr auto frame_interval = 16ms;
 
 constexpr const char* usage_lines =
@@ -141,7 +141,8 @@ pid_t start_program(const Options& o, const termios& modes, int& master) {
     for (const auto& a : o.command) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     ::execvp(args[0], args.data());
-    std::string message = "vkrec: cannot run " + o.command[0] + ": " + std::strerror(errno) + "\r\n";
+    std::string message =
+        "vkrec: cannot run " + o.command[0] + ": " + std::strerror(errno) + "\r\n";
     write_fd(2, message);
     ::_exit(127);
 }
@@ -190,8 +191,8 @@ class Recorder {
     void typed(const std::vector<vk::record::TypedKey>& keys);
     void draw(bool force);
     Clock::time_point next_tick() const {
-        return start_ + std::chrono::duration_cast<Clock::duration>(
-                            std::chrono::duration<double>(vk::record::tick_seconds * static_cast<double>(ticks_)));
+        return start_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                            vk::record::tick_seconds * static_cast<double>(ticks_)));
     }
 
     vk::host::Tty& tty_;

@@ -20,9 +20,8 @@ namespace vk::vktut {
 namespace {
 
 std::string too_large(int columns, int rows) {
-    return "the recording's terminal is " + std::to_string(columns) + " x " +
-           std::to_string(rows) + "; a tutorial's screen is 80 x 25 at most (record it in a " +
-           "terminal of that size)";
+    return "the recording's terminal is " + std::to_string(columns) + " x " + std::to_string(rows) +
+           "; a tutorial's screen is 80 x 25 at most (record it in a " + "terminal of that size)";
 }
 
 bool fits(int columns, int rows) {
@@ -104,7 +103,6 @@ ImportResult import_cast(std::string_view cast_text, double idle_limit_seconds) 
     result.keys = writer.keys();
     return result;
 }
-
 
 int import_command(const std::string& cast_path, const std::string* tutorial_path,
                    const std::string* idle_limit, bool force) {

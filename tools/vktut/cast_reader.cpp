@@ -50,7 +50,9 @@ class JsonParser {
     static constexpr int deepest = 64;
 
     void skip_space() {
-        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\r' || s_[pos_] == '\n')) ++pos_;
+        while (pos_ < s_.size() &&
+               (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\r' || s_[pos_] == '\n'))
+            ++pos_;
     }
     bool take(char c) {
         skip_space();
@@ -86,10 +88,13 @@ class JsonParser {
 
     std::optional<Json> number() {
         std::size_t start = pos_;
-        while (pos_ < s_.size() && std::string_view("+-0123456789.eE").find(s_[pos_]) != std::string_view::npos) ++pos_;
+        while (pos_ < s_.size() &&
+               std::string_view("+-0123456789.eE").find(s_[pos_]) != std::string_view::npos)
+            ++pos_;
         double d = 0;
         auto [end, ec] = std::from_chars(s_.data() + start, s_.data() + pos_, d);
-        if (ec != std::errc() || end != s_.data() + pos_ || start == pos_ || !std::isfinite(d)) return std::nullopt;
+        if (ec != std::errc() || end != s_.data() + pos_ || start == pos_ || !std::isfinite(d))
+            return std::nullopt;
         return Json{d};
     }
 
@@ -115,12 +120,26 @@ class JsonParser {
             if (pos_ >= s_.size()) return std::nullopt;
             char e = s_[pos_++];
             switch (e) {
-                case '"': case '\\': case '/': out.push_back(e); break;
-                case 'b': out.push_back('\b'); break;
-                case 'f': out.push_back('\f'); break;
-                case 'n': out.push_back('\n'); break;
-                case 'r': out.push_back('\r'); break;
-                case 't': out.push_back('\t'); break;
+                case '"':
+                case '\\':
+                case '/':
+                    out.push_back(e);
+                    break;
+                case 'b':
+                    out.push_back('\b');
+                    break;
+                case 'f':
+                    out.push_back('\f');
+                    break;
+                case 'n':
+                    out.push_back('\n');
+                    break;
+                case 'r':
+                    out.push_back('\r');
+                    break;
+                case 't':
+                    out.push_back('\t');
+                    break;
                 case 'u': {
                     auto u = hex4();
                     if (!u) return std::nullopt;
@@ -139,7 +158,8 @@ class JsonParser {
                     pc::append_utf8(out, cp);
                     break;
                 }
-                default: return std::nullopt;
+                default:
+                    return std::nullopt;
             }
         }
         return std::nullopt;
@@ -220,15 +240,18 @@ CastResult read_cast(std::string_view text) {
             cast.version = static_cast<int>(*v);
             const Json* size_from = &*json;
             if (cast.version == 3) size_from = json->field("term");
-            auto columns = size_from ? size_field(*size_from, cast.version == 3 ? "cols" : "width") : std::nullopt;
-            auto rows = size_from ? size_field(*size_from, cast.version == 3 ? "rows" : "height") : std::nullopt;
+            auto columns = size_from ? size_field(*size_from, cast.version == 3 ? "cols" : "width")
+                                     : std::nullopt;
+            auto rows = size_from ? size_field(*size_from, cast.version == 3 ? "rows" : "height")
+                                  : std::nullopt;
             if (!columns || !rows) return failed(line_number, "the header gives no terminal size");
             cast.columns = *columns;
             cast.rows = *rows;
             continue;
         }
         const JsonArray* event = json->array();
-        if (!event || event->size() < 3) return failed(line_number, "an event is [time, code, data]");
+        if (!event || event->size() < 3)
+            return failed(line_number, "an event is [time, code, data]");
         auto time = (*event)[0].number();
         const std::string* code = (*event)[1].string();
         const std::string* data = (*event)[2].string();

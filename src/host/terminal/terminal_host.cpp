@@ -219,10 +219,11 @@ void TerminalHost::take_events(const std::vector<KeyEvent>& events) {
                 kitty_ = true;
                 break;
             case KeyEvent::Kind::device_attributes:
-                if (answers_pending_ && !kitty_ && !tty_->linux_console()) {
-                    tty_->set_title(options_.dialect == KeyDialect::rxvt
-                                        ? "vkedit - Shift-F12 for local commands"
-                                        : "vkedit - F12 for local commands");
+                // The progress, once shown, keeps the title.
+                if (answers_pending_ && !kitty_ && !tty_->linux_console() && !progress_shown_) {
+                    tty_->set_title(std::string(options_.program) +
+                                    (options_.dialect == KeyDialect::rxvt ? " - Shift-F12 for local commands"
+                                                                          : " - F12 for local commands"));
                 }
                 answers_pending_ = false;
                 break;
@@ -243,8 +244,8 @@ void TerminalHost::note_key(std::uint16_t word) {
     last_interrupt_ns_ = now;
     if (++interrupt_keys_ < 2) return;
     const char* key = options_.dialect == KeyDialect::rxvt ? "Shift-F12" : "F12";
-    std::string hint = std::string(" Local commands: press ") + key +
-                       " (stands in for the hotkey on this terminal) ";
+    // Left of where the key names show (the last 20 columns).
+    std::string hint = std::string(" Local commands: ") + key + " (the hotkey's stand-in here) ";
     renderer_.set_hint(hint);
     hint_until_ns_ = now + hint_shown_ns;
 }
@@ -383,12 +384,13 @@ void TerminalHost::child_ended(pc::Pc& pc) {
 
 // The progress goes into the title and, where the terminal has room, below the screen.
 void TerminalHost::progress(pc::Pc& pc, std::string_view text) {
-    std::string title;
+    std::string shown;
     for (char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) title += c;
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) shown += c;
     }
-    tty_->set_title(title);
-    renderer_.set_below_screen(title);
+    tty_->set_title(std::string(options_.program) + " - " + shown);
+    progress_shown_ = true;
+    renderer_.set_below_screen(shown);
     draw(pc, true);
 }
 

@@ -23,6 +23,7 @@ struct TerminalOptions {
     bool monochrome = false;  // NO_COLOR
     KeyDialect dialect = KeyDialect::standard;
     bool dumb = false;  // TERM=dumb: no screen to draw on
+    const char* program = "vkedit";  // names the program in the title
 };
 
 // The Linux console's shift state (TIOCLINUX subcode 6, KG_ bits) as shift bits.
@@ -87,6 +88,7 @@ class TerminalHost : public Host {
     std::int64_t last_frame_ns_ = 0;
     bool kitty_ = false;
     bool sounding_ = false;
+    bool progress_shown_ = false;   // the title shows the program's progress
     bool answers_pending_ = false;  // the device-attributes answer has not come yet
     bool given_back_ = false;       // the program ended and the terminal is the shell's
     bool full_bell_rung_ = false;   // keys were dropped for want of room, and the bell rang
