@@ -27,6 +27,10 @@ struct TutorialOpening {
 // then spelled as it stands on disk. Esc at the prompt ends the program with exit code 1.
 void open_named_tutorial(const TutorialOpening& opening);
 
+// Reads the stored password behind 09 FA from editor.tutorial_in, unmasked. False when it
+// is longer than can ever be typed.
+bool read_stored_password(std::string& password);
+
 enum class PasswordGate { open, too_long, refused };
 
 // A password record at the head of editor.tutorial_in is asked for with the masked field
