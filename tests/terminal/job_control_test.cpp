@@ -134,7 +134,7 @@ TEST_F(JobControl, SigtermDuringAFastForwardEndsTheRun) {
     int pid = editor_pid();
     save();
     std::this_thread::sleep_for(50ms);
-    ASSERT_EQ(state_of(pid), 'R') << "the fast-forward had already ended";
+    ASSERT_TRUE(::kill(pid, 0) == 0 && !file_exists(dir / "lesson.bak")) << "the fast-forward had already ended";
     ::kill(pid, SIGTERM);
     ASSERT_TRUE(pane->wait_for_text("\nexit 143\n")) << pane->capture();
     EXPECT_EQ(read_file(dir / "lesson.tut"), tutorial) << "the tutorial is untouched";

@@ -12,6 +12,11 @@
 #include <sstream>
 #include <thread>
 
+#include <sys/stat.h>
+
+#include "cast_pane.h"
+#include "cast_stops.h"
+#include "support/cast_reader.h"
 #include "support/files.h"
 #include "tmux_pane.h"
 #include "tutorial_stops.h"
@@ -130,10 +135,90 @@ TEST_F(Recorder, AFullScreenProgramThatScrolls) {
     EXPECT_NE(std::find(ops.begin(), ops.end(), 0x06), ops.end()) << "the scrolls as block moves";
 }
 
+// Recorded, a commentary inserted in the editor and saved, exported to asciicast: played in
+// a terminal, the cast shows the recorded screens, and the commentary where it was put.
+TEST_F(Recorder, RecordCommentExport) {
+    write_file(dir / "ask.sh", "printf 'name? '\nread -r line\necho \"got $line\"\nsleep 1\n");
+    start("sh ask.sh");
+    press("name?", "h");
+    press("name? h", "i");
+    press("name? hi", "Enter");
+    finish("got hi");
+
+    // The author's text editor: writes the commentary into the file it is handed.
+    ::mkdir((dir / "bin").c_str(), 0755);
+    write_file(dir / "bin/DTE", "#!/bin/sh\nprintf 'Look here\\r\\n' > \"$1\"\n");
+    ::chmod((dir / "bin/DTE").c_str(), 0755);
+    auto keys = recorded_keys(read_file(dir / "rec.tut"));
+    ASSERT_EQ(keys.size(), 3u);
+    char word[3][8];
+    for (int i = 0; i < 3; ++i) std::snprintf(word[i], sizeof word[i], "%04X", keys[static_cast<std::size_t>(i)]);
+    // At the second key: C, the editor and file as offered, the box fixed where it appears.
+    write_file(dir / "steps.txt", std::string("key n\nkey ") + word[0] +
+                                      "\nhold CA\nhold\nkey C\nkey Enter\nkey Enter\nkey Esc\nkey " + word[1] +
+                                      "\nkey " + word[2] + "\n");
+    RunOptions options;
+    options.cwd = dir.path();
+    options.env = {{"VKEDIT_SCRIPT", dir / "steps.txt"}, {"PATH", dir / "bin" + ":/usr/bin:/bin"}};
+    RunResult edit = run_program({bin_path("vkedit"), dir / "rec.tut"}, options);
+    ASSERT_EQ(edit.exit_code, 0) << edit.err << edit.out;
+    RunResult dump = run_program({bin_path("vktut"), "dump", dir / "rec.tut"});
+    std::size_t at = dump.out.find("commentary ");
+    ASSERT_NE(at, std::string::npos) << dump.out;
+    int width = 0, height = 0, column = 0, row = 0;
+    ASSERT_EQ(std::sscanf(dump.out.c_str() + at, "commentary %dx%d at %d,%d", &width, &height, &column, &row), 4);
+
+    RunResult exported = run_program({bin_path("vktut"), "export", "--format", "cast", "-o", dir / "rec.cast", dir / "rec.tut"});
+    ASSERT_EQ(exported.exit_code, 0) << exported.err;
+    const ReadCast cast = read_cast(read_file(dir / "rec.cast"));
+    std::vector<std::string> labels;
+    for (const auto& s : stops_of(cast)) labels.push_back(s.label);
+    ASSERT_EQ(labels, (std::vector<std::string>{"<h>", "commentary", "<i>", "<Enter>"}));
+
+    // What the recording showed at each stop; at the commentary, the box over it.
+    const Stop* expected[] = {&shown[0], &shown[1], &shown[1], &shown[2], &last};
+    CastPane played;
+    std::size_t next = 0;
+    for (std::size_t stop = 0; stop <= labels.size(); ++stop) {
+        for (; next < cast.events.size(); ++next) {
+            if (cast.events[next].code == "o") played.feed(cast.events[next].data);
+            if (cast.events[next].code == "m") {
+                ++next;
+                break;
+            }
+        }
+        const std::string what = stop < labels.size() ? "at " + labels[stop] : "at the end";
+        ScreenCells want = cells_of(expected[stop]->screen);
+        auto shows = [&](const std::string& capture) {
+            ScreenCells got = cells_of(capture);
+            if (stop != 1) return got == want;
+            // The box, and the name of Esc (which closes it) at the end of the bottom row.
+            for (int r = row - 1; r < row - 1 + height; ++r) {
+                for (int c = column - 1; c < column - 1 + width; ++c) got[r][c] = want[r][c];
+            }
+            for (std::size_t c = 80 - std::string("<Esc>").size(); c < 80; ++c) got[24][c] = want[24][c];
+            return got == want && capture.find("Look here") != std::string::npos;
+        };
+        EXPECT_TRUE(played.pane().wait_for(shows)) << what << "\n--- the cast:\n"
+                                                    << played.pane().capture() << "--- recorded:\n"
+                                                    << expected[stop]->screen;
+        EXPECT_EQ(played.pane().cursor(), expected[stop]->cursor) << what;
+    }
+}
+
 TEST_F(Recorder, EndsWhenTheProgramEndsThoughAJobItStartedHoldsTheTerminal) {
     start("sh -c 'sleep 30 & echo started'");
     ASSERT_TRUE(pane->wait_for_text("vkrec exit 0", std::chrono::seconds(5))) << pane->capture();
     EXPECT_NE(replayed_end(dir / "rec.tut").stop().screen.find("started"), std::string::npos);
+}
+
+TEST_F(Recorder, AProgramThatCannotRunIsReportedAndRecordsNothing) {
+    start("./no-such-program");
+    ASSERT_TRUE(pane->wait_for_text("vkrec exit 1")) << pane->capture();
+    EXPECT_NE(pane->capture().find("vkrec: cannot run ./no-such-program: No such file or directory"),
+              std::string::npos)
+        << pane->capture();
+    EXPECT_FALSE(file_exists(dir / "rec.tut"));
 }
 
 TEST_F(Recorder, AnInterruptedRecordingLeavesNoTutorial) {
