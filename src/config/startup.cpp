@@ -7,6 +7,7 @@
 #include "build_stamp.h"
 #include "config/configuration.h"
 #include "input/timing.h"
+#include "pc/dos_file.h"
 #include "pc/program_exit.h"
 #include "run/editor_state.h"
 #include "screen/console.h"
@@ -118,6 +119,17 @@ std::string complete_tutorial_name(std::string_view argument, std::string_view p
     return merge_path(given);
 }
 
+std::string find_tutorial_name(std::string_view argument, std::string_view program_path) {
+    PathParts here;
+    PathPartFlags found = split_path(argument, here);
+    if (!found.drive && !found.directory && found.name) {
+        if (!found.extension) here.extension = tutorial_extension;
+        std::string name = merge_path(here);
+        if (pc::dos_file_exists(name)) return name;
+    }
+    return complete_tutorial_name(argument, program_path);
+}
+
 std::string merge_path(const PathParts& parts) {
     std::string path;
     if (!parts.drive.empty()) {
@@ -149,7 +161,7 @@ void load_configuration(int argc, const char* const* argv, const StartupTexts& t
     const char* program_path = argc > 0 && argv[0] ? argv[0] : "";
     config.help_path = own_file_name(program_path, help_extension);
     config.config_path = own_file_name(program_path, config_extension);
-    if (argc == 2) editor.tutorial_name = complete_tutorial_name(argv[1], program_path);
+    if (argc == 2) editor.tutorial_name = find_tutorial_name(argv[1], program_path);
 
     read_configuration_file();
     console.console_attribute = config.text_colour;

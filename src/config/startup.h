@@ -32,6 +32,10 @@ std::string own_file_name(std::string_view program_path, const char* extension);
 // The tutorial named on the command line, its missing parts taken from the program file:
 // drive, then directory (only when neither was given), name, and the extension ".tut".
 std::string complete_tutorial_name(std::string_view argument, std::string_view program_path);
+// The tutorial a command-line name means: a bare name (no drive, no folder) is the
+// tutorial of that name in the current folder when there is one, else the one beside the
+// program (where the shipped sample lies); any other name as complete_tutorial_name has it.
+std::string find_tutorial_name(std::string_view argument, std::string_view program_path);
 
 // The banner's build moment, from the build stamp: "Mmm dd yyyy" and "hh:mm:ss", in UTC.
 struct BuildMoment {

@@ -229,25 +229,29 @@ std::size_t DosFile::read(std::uint8_t* out, std::size_t count) {
     return done;
 }
 
-bool DosFile::flush() {
-    if (access_ != Access::write) return true;
-    note_written();
-    std::size_t written = 0;
-    // Positions are signed 32 bits: a file never grows past them, it fails as a full disk does.
-    if (base_ + static_cast<std::int64_t>(end_) > largest_position) {
+// Positions are signed 32 bits: a file never grows past them, it fails as a full disk does.
+bool DosFile::write_at(std::int64_t position, const std::uint8_t* bytes, std::size_t count) {
+    if (position + static_cast<std::int64_t>(count) > largest_position) {
         failed_ = true;
-        written = end_;
+        return false;
     }
-    while (written < end_) {
-        ssize_t n = ::pwrite(fd_, buffer_.get() + written, end_ - written,
-                             base_ + static_cast<std::int64_t>(written));
+    std::size_t written = 0;
+    while (written < count) {
+        ssize_t n = ::pwrite(fd_, bytes + written, count - written, position + static_cast<std::int64_t>(written));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             failed_ = true;
-            break;
+            return false;
         }
         written += static_cast<std::size_t>(n);
     }
+    return true;
+}
+
+bool DosFile::flush() {
+    if (access_ != Access::write) return true;
+    note_written();
+    if (end_ > 0) write_at(base_, buffer_.get(), end_);
     base_ += static_cast<std::int64_t>(pos_);
     pos_ = end_ = 0;
     return !failed_;
@@ -268,6 +272,13 @@ void DosFile::put_slow(std::uint8_t byte) {
 }
 
 void DosFile::write(const std::uint8_t* in, std::size_t count) {
+    if (fast_put_end_ != 0 && count >= capacity / 2) {
+        // A long span goes to the file straight from where it is, behind what is buffered.
+        flush();
+        write_at(base_, in, count);
+        base_ += static_cast<std::int64_t>(count);
+        return;
+    }
     while (fast_put_end_ != 0 && count > 0) {
         if (pos_ >= fast_put_end_) flush();
         std::size_t n = std::min(count, fast_put_end_ - pos_);

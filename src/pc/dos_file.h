@@ -95,6 +95,7 @@ private:
     void put_slow(std::uint8_t byte);
     bool fill();
     bool flush();
+    bool write_at(std::int64_t position, const std::uint8_t* bytes, std::size_t count);
     void refresh_fast_get();
     // Written bytes reach end_ lazily: put() only moves pos_.
     void note_written() {

@@ -71,7 +71,7 @@ int play_tutorial(int argc, const char* const* argv) {
     pc::int86(0x10, r);
     select_screen_for_mode(r.al());
     load_configuration(argc, argv, player_startup);
-    open_named_tutorial({"Name of tutorial file to play:"});
+    open_named_tutorial({"Name of tutorial file to play:", nullptr, [] { refuse_too_large_tutorial("played"); }});
     // Every byte goes to the null device: the player writes no file.
     editor.work_out = open_discarding_work_file();
     if (!editor.work_out) {

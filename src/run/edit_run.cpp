@@ -59,13 +59,7 @@ void lock_or_end() {
 }
 
 // Positions in the tutorial are signed 32 bits.
-void refuse_if_too_large() {
-    if (editor.tutorial_in->size() <= DosFile::largest_position) return;
-    console_printf("Tutorial file '%.50s' is too large\r\n", editor.tutorial_name.c_str());
-    console_printf("(2 GiB or more); it cannot be edited\r\n");
-    editor.tutorial_in.reset();
-    throw pc::ProgramExit{1};
-}
+void refuse_if_too_large() { refuse_too_large_tutorial("edited"); }
 
 // Before the tutorial is opened: not a name that the run would empty or delete, and not a
 // tutorial another run edits.

@@ -15,8 +15,9 @@ const vk::ProgramText vkedit_text{
 
 Edits a keystroke tutorial: replays it as a learner will see it and stops at
 every recorded key until that key (or Space) is pressed. A bare name means a
-tutorial beside the program (lesson is <program folder>/lesson.tut), a path
-one elsewhere; a name whose file name has no full stop gets ".tut". Without a
+tutorial in the current folder, else beside the program (lesson is ./lesson.tut
+or <program folder>/lesson.tut); a name whose file name has no full stop gets
+".tut". Without a
 name the editor asks for one.
 
 At a stop, hold the hotkey (Ctrl and Alt as shipped; press F12 where the

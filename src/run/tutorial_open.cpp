@@ -3,6 +3,7 @@
 #include "pc/dos_file.h"
 #include "pc/program_exit.h"
 #include "run/editor_state.h"
+#include "screen/console.h"
 #include "screen/dialog.h"
 #include "screen/error_box.h"
 #include "stream/format.h"
@@ -64,6 +65,14 @@ void open_named_tutorial(const TutorialOpening& opening) {
         show_name_error_box("Could not find tutorial file '%s'", editor.tutorial_name);
         editor.tutorial_name.clear();
     }
+}
+
+void refuse_too_large_tutorial(const char* what) {
+    if (editor.tutorial_in->size() <= DosFile::largest_position) return;
+    console_printf("Tutorial file '%.50s' is too large\r\n", editor.tutorial_name.c_str());
+    console_printf("(2 GiB or more); it cannot be %s\r\n", what);
+    editor.tutorial_in.reset();
+    throw pc::ProgramExit{1};
 }
 
 PasswordGate pass_password_gate(bool ask_empty) {

@@ -27,6 +27,10 @@ struct TutorialOpening {
 // then spelled as it stands on disk. Esc at the prompt ends the program with exit code 1.
 void open_named_tutorial(const TutorialOpening& opening);
 
+// Positions in a tutorial are signed 32 bits: one of 2 GiB or more ends the program with
+// exit code 1, saying it "cannot be <what>".
+void refuse_too_large_tutorial(const char* what);
+
 enum class PasswordGate { open, too_long, refused };
 
 // A password record at the head of editor.tutorial_in is asked for with the masked field

@@ -78,5 +78,34 @@ TEST(CommandLine, DoubleDashEndsTheOptions) {
     EXPECT_TRUE(file_exists(dir / "-odd-name.tut"));
 }
 
+// A bare name is the tutorial of that name in the current folder when there is one, else
+// the one beside the program.
+TEST(CommandLine, ABareNameIsFoundInTheCurrentFolderFirst) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "program");
+    std::filesystem::create_directory(dir / "work");
+    std::filesystem::copy_file(bin_path("vkedit"), dir / "program/vkedit");
+    std::filesystem::copy_file(bin_path("vkedit.VK"), dir / "program/vkedit.VK");
+    build_tutorial("text 1,1 \"beside\"\nkey a\n", dir / "program/lesson.tut");
+    build_tutorial("text 1,1 \"beside\"\nkey a\n", dir / "program/sample.tut");
+    build_tutorial("text 1,1 \"here\"\nkey a\n", dir / "work/lesson.tut");
+    write_file(dir / "steps.txt", "key n\nkey a\n");
+    RunOptions options;
+    options.cwd = dir / "work";
+    options.env["VKEDIT_SCRIPT"] = dir / "steps.txt";
+
+    struct Case {
+        const char* argument;
+        const char* backup;  // where the edited tutorial's backup appears
+    };
+    for (const Case& c : {Case{"lesson", "work/lesson.bak"}, Case{"lesson.tut", "work/lesson.bak"},
+                          Case{"sample", "program/sample.bak"}}) {
+        RunResult r = run_program({dir / "program/vkedit", c.argument}, options);
+        EXPECT_EQ(r.exit_code, 0) << c.argument << r.out << r.err;
+        EXPECT_TRUE(file_exists(dir / c.backup)) << c.argument;
+    }
+    EXPECT_FALSE(file_exists(dir / "program/lesson.bak"));
+}
+
 }  // namespace
 }  // namespace vk::test

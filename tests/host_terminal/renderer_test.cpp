@@ -280,6 +280,34 @@ TEST_F(RendererTest, AHintCoversTheBottomRowUntilItIsTakenAway) {
     for (int c = 0; c < 10; ++c) EXPECT_EQ(term.glyph(c, 24), U'z') << c;
 }
 
+TEST_F(RendererTest, TheRowBelowTheScreenShowsItsLineOnlyWhereThereIsOne) {
+    for (int rows : {25, 26}) {
+        SCOPED_TRACE(rows);
+        Renderer r(ColourDepth::ansi16);
+        MiniTerminal term(80, rows);
+        r.set_terminal_size(80, rows);
+        for (int c = 0; c < 80; ++c) put(c, 24, 'z', 0x07);
+        term.write(frame(r));
+        r.set_below_screen("stop 12 of 40");
+        std::string bytes = frame(r);
+        term.write(bytes);
+        if (rows == 25) {
+            EXPECT_EQ(bytes, "") << "no room below the screen";
+            continue;
+        }
+        EXPECT_EQ(term.glyph(0, 25), U's');
+        EXPECT_EQ(term.glyph(12, 25), U'0');
+        EXPECT_EQ(term.glyph(0, 24), U'z') << "the screen is untouched";
+        r.set_below_screen("stop 9 of 40");
+        term.write(frame(r));
+        EXPECT_EQ(term.glyph(11, 25), U'0');
+        EXPECT_EQ(term.glyph(12, 25), U' ') << "the longer line is gone";
+        r.redraw();
+        term.write(frame(r));
+        EXPECT_EQ(term.glyph(5, 25), U'9') << "a whole frame draws it again";
+    }
+}
+
 TEST_F(RendererTest, EveryOneCellChangeFitsIn32Bytes) {
     for (auto depth : {ColourDepth::ansi16, ColourDepth::truecolour}) {
         for (int attr = 0; attr < 256; ++attr) {

@@ -34,4 +34,9 @@ out=$(cd "$work" && PATH="$prefix/bin:$PATH" VKEDIT_SCRIPT="$work/play-steps" vk
 grep -q "Watch NOTE at work." <<<"$out" || { echo "the installed player did not play the sample"; echo "$out"; exit 1; }
 after=$(ls -l "$prefix/lib/vkedit"; md5sum "$prefix/lib/vkedit/tour.tut")
 [ "$before" = "$after" ] || { echo "the player changed its folder"; exit 1; }
+# The installed vktut finds the page's parts beside it (where npm built the web player).
+if [ -e "$build/bin/web/asciinema-player.min.js" ]; then
+    PATH="$prefix/bin:$PATH" vktut export --format html -o "$work/tour.html" "$prefix/lib/vkedit/tour.tut"
+    grep -q "AsciinemaPlayer" "$work/tour.html" || { echo "the installed vktut made no page"; exit 1; }
+fi
 echo "installed programs run"

@@ -261,6 +261,63 @@ TEST_F(DosFiles, AWritePast2GiBFailsAndMakesTheCloseFail) {
     }
 }
 
+// Long spans go to the file without the buffer; past 2 GiB they fail as bytes put one by
+// one do, and what was buffered before them stays in its place.
+TEST_F(DosFiles, ASpanWritePast2GiBFailsAsPutBytesDo) {
+    struct Case {
+        std::int32_t start;
+        int buffered;  // put one by one first
+        int span;      // then written in one call
+        bool fits;
+    };
+    const Case cases[] = {
+        {DosFile::largest_position - 50000, 0, 50000, true},
+        {DosFile::largest_position - 50000, 0, 50001, false},
+        {DosFile::largest_position - 50000, 10, 49990, true},
+        {DosFile::largest_position - 50000, 10, 49991, false},
+        {DosFile::largest_position, 0, 40000, false},
+    };
+    for (const Case& c : cases) {
+        auto f = open_write(dir / "big");
+        ASSERT_TRUE(f);
+        ASSERT_TRUE(f->seek(c.start));
+        for (int i = 0; i < c.buffered; ++i) f->put('b');
+        std::vector<std::uint8_t> span(static_cast<std::size_t>(c.span), 's');
+        f->write(span.data(), span.size());
+        if (c.fits) {
+            EXPECT_EQ(f->tell(), static_cast<std::int64_t>(c.start) + c.buffered + c.span);
+        }
+        EXPECT_EQ(f->close(), c.fits) << c.start << " + " << c.buffered << " + " << c.span;
+        if (c.fits) {
+            auto back = open_read(dir / "big");
+            ASSERT_TRUE(back->seek(c.start + c.buffered - 1));
+            EXPECT_EQ(back->get(), c.buffered ? 'b' : 0);
+            EXPECT_EQ(back->get(), 's');
+        }
+    }
+}
+
+// Spans and single bytes written in turn, with steps back between them, give the file that
+// puts alone give.
+TEST_F(DosFiles, SpanWritesAndPutsMixWithStepsBack) {
+    std::string want;
+    auto f = open_write(dir / "f");
+    std::vector<std::uint8_t> span(70000);
+    for (int round = 0; round < 6; ++round) {
+        for (std::size_t i = 0; i < span.size(); ++i) span[i] = static_cast<std::uint8_t>(i * 7 + round);
+        std::size_t n = round % 2 ? 100 : span.size();
+        f->write(span.data(), n);
+        want.append(span.begin(), span.begin() + static_cast<long>(n));
+        f->put('p');
+        want += 'p';
+        // Back over the last three bytes, as a dropped marker steps the work file back.
+        f->seek(f->tell() - 3);
+        want.resize(want.size() - 3);
+    }
+    EXPECT_TRUE(f->close());
+    EXPECT_TRUE(read_file(dir / "f") == want);
+}
+
 // Only regular files are read (after following links): a FIFO would block the open or the
 // read, a device would never end.
 TEST_F(DosFiles, OnlyRegularFilesAreRead) {

@@ -3,6 +3,7 @@
 // it was after every run (PlayRun compares it).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -193,6 +194,28 @@ TEST_F(PlayRun, ATutorialOnAReadOnlyFolderPlays) {
     RunResult r = play("key a\nkey F1\nkey Esc\n");
     ::chmod(lesson_dir.path().c_str(), 0755);
     EXPECT_EQ(r.exit_code, 0) << r.err;
+}
+
+TEST_F(PlayRun, ATutorialOf2GiBOrMoreIsRefused) {
+    int fd = ::open((lesson_dir / "lesson.tut").c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 0x80000000LL), 0);  // sparse: no disk space
+    ::close(fd);
+    write_file(script_dir / "steps.txt", "key Esc\n");
+    RunOptions options;
+    options.env["VKEDIT_SCRIPT"] = script_dir / "steps.txt";
+    RunResult r = run_program({bin_path("vkplay"), lesson_dir / "lesson"}, options);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.out.find("it cannot be played"), std::string::npos) << r.out;
+}
+
+TEST_F(PlayRun, HelpAndVersionAnswerWithoutPlaying) {
+    RunResult help = run_program({bin_path("vkplay"), "--help"});
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_EQ(help.out.rfind("usage: vkplay [<tutorial file name>]\n", 0), 0u) << help.out;
+    RunResult version = run_program({bin_path("vkplay"), "--version"});
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.out.rfind("vkplay 5.00", 0), 0u) << version.out;
 }
 
 // Four stops, each with a line of its own.

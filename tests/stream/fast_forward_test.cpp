@@ -6,11 +6,8 @@
 
 #include <random>
 
-#include "pc/program_exit.h"
+#include "fast_forward_entry.h"
 #include "replay_fixture.h"
-#include "stream/copy_loop.h"
-#include "screen/console.h"
-#include "stream/format.h"
 
 namespace vk::test {
 namespace {
@@ -106,99 +103,19 @@ private:
     std::mt19937 rng_;
 };
 
-// Answers whatever the editor waits for once fast-forward has ended: a key from a fixed
-// cycle (Space passes a keystroke, Esc closes a box, n and y answer a marker's question),
-// and a tick whenever it idles.
-class AnsweringHost : public host::Host {
-public:
-    void key_wait(pc::Pc& pc) override {
-        static constexpr std::uint16_t keys[] = {0x3920, 0x011B, 0x316E, 0x1579};
-        pc.keyboard_event({pc::KeyboardEvent::Kind::key, keys[turn_++ % std::size(keys)]});
-    }
-    void idle(pc::Pc& pc) override { pc.timer_tick(); }
-
-private:
-    std::size_t turn_ = 0;
-};
-
-struct RunSetup {
-    const char* name;
-    std::int16_t skip_target;   // -1: to the end of the file
-    bool shadow_at_segment_end; // the screen not in one piece of host memory
-    bool hooked_int10;          // every cursor move is seen
-};
-
-struct Outcome {
-    Screen screen;  // the 4000 bytes and 256 on either side
-    std::string work;
-    std::vector<std::uint16_t> cursor_moves;  // through a hooked INT 10h
-    std::string fields;
-};
-
-constexpr pc::FarPtr int10_hook{0x1000, 0x0300};
-
-Outcome replay(const Bytes& tutorial, const RunSetup& setup, Feed feed) {
-    struct Run : ReplayTest {
-        explicit Run(pc::PcOptions o) : ReplayTest(o) {}
-        void TestBody() override {}
-    } run(setup.shadow_at_segment_end ? pc::PcOptions{.shadow_buffer = {0x9000, 0xF800}} : pc::PcOptions{});
-    AnsweringHost host;
-    run.tpc.pc.set_host(&host);
-    run.paint(pattern_screen());
-    Outcome o;
-    if (setup.hooked_int10) {
-        pc::FarPtr bios = run.tpc.pc.vector(0x10);
-        run.tpc.pc.register_handler(int10_hook, [&o, bios](pc::Regs& r) {
-            if (r.ah() == 0x02) o.cursor_moves.push_back(r.dx);
-            pc::machine().call(bios, r);
-        });
-        run.tpc.pc.set_vector(0x10, int10_hook);
-    }
-    write_file(run.dir / "lesson.tut", as_string(tutorial));
-    editor.tutorial_in = pc::DosFile::open(run.dir / "lesson.tut", pc::DosFile::Access::read, pc::DosFile::Kind::binary);
-    editor.fast_forward = 1;
-    editor.skip_target = setup.skip_target < 0 ? 32767 : setup.skip_target;
-    editor.fast_forward_to_end = setup.skip_target < 0 ? 1 : 0;
-
-    copy_loop(feed);
-
-    const EditorState& e = editor;
-    std::ostringstream f;
-    f << "state " << int{e.interpreter_state} << " in " << e.in_record_start << " out " << e.out_record_start
-      << " ff " << int{e.fast_forward} << " keys " << e.key_count << " ignore " << int{e.ignore_delays}
-      << " mode " << int{e.key_mode} << " cut " << int{e.delays_cut_before_key} << " offset " << e.screen_offset
-      << " source " << e.source_offset << " count " << e.run_count << " height " << e.rect_height << " column "
-      << int{e.cursor_column} << " row " << int{e.cursor_row} << " scan " << int{e.key_scan} << " console "
-      << int{console.console_cursor.column} << "," << int{console.console_cursor.row} << " bios cursor "
-      << run.tpc.pc.memory().peek_word(pc::bda::at(pc::bda::cursor_pos)) << " ticks " << run.tpc.pc.tick_count()
-      << " input at " << e.tutorial_in->tell();
-    o.fields = f.str();
-    o.screen.resize(4000 + 512);
-    run.tpc.pc.memory().read(video.screen_base.linear() - 256, o.screen.data(), o.screen.size());
-    o.work = run.work_file();
-    run.tpc.pc.set_host(&run.tpc.host);
-    return o;
-}
-
 TEST(FastForwardInSpans, RandomTutorialsComeOutAsByteByByte) {
-    const RunSetup setups[] = {
+    const FastForwardSetup setups[] = {
         {"to_the_end", -1, false, false},
         {"ending_at_a_stop", 40, false, false},
         {"int10_hooked", -1, false, true},
         {"screen_at_a_segment_end", 30, true, false},
     };
+    TempDir dir;
     for (unsigned round = 0; round < 48; ++round) {
         Bytes tutorial = StreamMaker(round).make(round % 4 == 0 ? 300000 : 20000);
-        const RunSetup& setup = setups[round % std::size(setups)];
-        SCOPED_TRACE("round " + std::to_string(round) + ", " + setup.name);
-        Outcome reference = replay(tutorial, setup, Feed::byte_by_byte);
-        Outcome spans = replay(tutorial, setup, Feed::in_spans);
-        EXPECT_EQ(spans.fields, reference.fields);
-        EXPECT_TRUE(spans.screen == reference.screen) << screen_difference(spans.screen, reference.screen);
-        EXPECT_EQ(spans.work.size(), reference.work.size());
-        EXPECT_TRUE(spans.work == reference.work) << "the work files differ";
-        EXPECT_EQ(spans.cursor_moves, reference.cursor_moves);
-        if (HasFailure()) return;
+        const FastForwardSetup& setup = setups[round % std::size(setups)];
+        std::string fault = compare_feeds(as_string(tutorial), setup, dir.path());
+        ASSERT_EQ(fault, "") << "round " << round << ", " << setup.name;
     }
 }
 

@@ -212,6 +212,15 @@ TEST_F(Recorder, EndsWhenTheProgramEndsThoughAJobItStartedHoldsTheTerminal) {
     EXPECT_NE(replayed_end(dir / "rec.tut").stop().screen.find("started"), std::string::npos);
 }
 
+TEST_F(Recorder, AProgramThatCannotRunIsReportedAndRecordsNothing) {
+    start("./no-such-program");
+    ASSERT_TRUE(pane->wait_for_text("vkrec exit 1")) << pane->capture();
+    EXPECT_NE(pane->capture().find("vkrec: cannot run ./no-such-program: No such file or directory"),
+              std::string::npos)
+        << pane->capture();
+    EXPECT_FALSE(file_exists(dir / "rec.tut"));
+}
+
 TEST_F(Recorder, AnInterruptedRecordingLeavesNoTutorial) {
     start("sleep 30");
     ASSERT_TRUE(pane->wait_for([&](const std::string&) {

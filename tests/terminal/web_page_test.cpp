@@ -47,9 +47,9 @@ class WebPage : public ::testing::Test {
         if (!file_exists(tutorial)) GTEST_SKIP() << "the sample tutorial is not built";
     }
 
-    vktut::ExportResult exported(vktut::ExportFormat format) {
+    vktut::ExportResult exported(const std::string& path, vktut::ExportFormat format) {
         vktut::ExportRequest request;
-        request.tutorial = tutorial;
+        request.tutorial = path;
         request.format = format;
         request.configuration = bin_path("vkplay.VK");
         request.web_dir = bin_path("web");
@@ -58,45 +58,71 @@ class WebPage : public ::testing::Test {
         return r;
     }
 
+    // Exports the tutorial as a page and has the driver play it as a learner would,
+    // expecting vkplay's screen at each stop.
+    RunResult drive_page(const std::string& path, const std::string& screenshot) {
+        const ReadCast cast = read_cast(exported(path, vktut::ExportFormat::cast).output);
+        const std::vector<CastStop> stops = stops_of(cast);
+        const std::vector<Snap> snaps = replayed_screens(path, player_script(stops), "vkplay");
+        EXPECT_EQ(snaps.size(), stops.size());
+
+        // The screen the cast leaves, as a terminal shows it once it has settled.
+        CastPane pane;
+        for (const ReadEvent& e : cast.events) {
+            if (e.code == "o") pane.feed(e.data);
+        }
+        std::string end_screen = "(none yet)";
+        pane.pane().wait_for([&](const std::string& s) {
+            bool settled = s == end_screen;
+            end_screen = s;
+            return settled;
+        });
+
+        std::vector<std::string> expected_stops;
+        for (std::size_t i = 0; i < stops.size() && i < snaps.size(); ++i) {
+            expected_stops.push_back("{\"label\": " + vktut::json_string(stops[i].label) +
+                                     ", \"key\": " + (stops[i].key ? vktut::json_string(*stops[i].key) : "null") +
+                                     ", \"screen\": " + vktut::json_string(snaps[i].screen) + "}");
+        }
+        write_file(dir / "expected.json", "{\"stops\": " + json_list(expected_stops) +
+                                              ", \"end\": " + vktut::json_string(end_screen) + "}");
+        write_file(dir / "page.html", exported(path, vktut::ExportFormat::html).output);
+        return run_program({node, source_path("tests/terminal/web_page_driver.cjs"), puppeteer, chromium,
+                            dir / "page.html", dir / "expected.json", screenshot});
+    }
+
     std::string node, chromium, puppeteer, tutorial;
     TempDir dir;
 };
 
 TEST_F(WebPage, StopsAtEveryKeyAndPlaysToTheEndOffline) {
-    const ReadCast cast = read_cast(exported(vktut::ExportFormat::cast).output);
-    const std::vector<CastStop> stops = stops_of(cast);
-    const std::vector<Snap> snaps = replayed_screens(tutorial, player_script(stops), "vkplay");
-    ASSERT_EQ(snaps.size(), stops.size());
-
-    // The screen the cast leaves, as a terminal shows it.
-    CastPane pane;
-    for (const ReadEvent& e : cast.events) {
-        if (e.code == "o") pane.feed(e.data);
-    }
-    std::string end_screen = "(none yet)";
-    pane.pane().wait_for([&](const std::string& s) {
-        bool settled = s == end_screen;
-        end_screen = s;
-        return settled;
-    });
-
-    std::vector<std::string> expected_stops;
-    for (std::size_t i = 0; i < stops.size(); ++i) {
-        expected_stops.push_back("{\"label\": " + vktut::json_string(stops[i].label) +
-                                 ", \"key\": " + (stops[i].key ? vktut::json_string(*stops[i].key) : "null") +
-                                 ", \"screen\": " + vktut::json_string(snaps[i].screen) + "}");
-    }
-    write_file(dir / "expected.json", "{\"stops\": " + json_list(expected_stops) +
-                                          ", \"end\": " + vktut::json_string(end_screen) + "}");
-    write_file(dir / "tour.html", exported(vktut::ExportFormat::html).output);
-
     const std::string screenshot = dir / "first-commentary.png";
-    RunResult r = run_program({node, source_path("tests/terminal/web_page_driver.cjs"), puppeteer, chromium,
-                               dir / "tour.html", dir / "expected.json", screenshot});
+    RunResult r = drive_page(tutorial, screenshot);
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_EQ(r.out.find("FAIL"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("ok every stop reached and the end played"), std::string::npos) << r.out;
     EXPECT_TRUE(file_exists(screenshot));
+}
+
+// Keys without text are matched by name (with Alt, Shift and Ctrl), keys with text by it.
+TEST_F(WebPage, TakesEachKindOfKey) {
+    // A recording starts by drawing the whole screen; the player's banner would stand under
+    // this one, which the cast leaves out.
+    build_tutorial("rect 1,1 80x25 \" \"\nrectcolor 1,1 80x25 07\ntext 1,1 \"Keys\"\ndelay\n"
+                   "key Alt-X\ntext 2,1 \"Alt-X\"\ndelay\n"
+                   "key Shift-F1\ntext 3,1 \"Shift-F1\"\ndelay\n"
+                   "key Ctrl-Left\ntext 4,1 \"Ctrl-Left\"\ndelay\n"
+                   "key Up\ntext 5,1 \"Up\"\ndelay\n"
+                   "key 0F00\ntext 6,1 \"Space for a key without a name\"\ndelay\n"
+                   "key Tab\ntext 7,1 \"Tab\"\ndelay\n"
+                   "key BackSpace\ntext 8,1 \"BackSpace\"\ndelay\n"
+                   "key Ctrl-A\ntext 9,1 \"Ctrl-A\"\ndelay\n"
+                   "key \"#\"\ntext 10,1 \"#\"\ndelay\n",
+                   dir / "keys.tut");
+    RunResult r = drive_page(dir / "keys.tut", dir / "keys.png");
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.find("FAIL"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("ok stop 9 <#> shows its screen"), std::string::npos) << r.out;
 }
 
 }  // namespace

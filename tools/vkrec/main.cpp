@@ -126,25 +126,52 @@ void write_fd(int fd, std::string_view bytes) {
     }
 }
 
-// The program in a pseudo-terminal of 80 x 25 with the author's terminal settings.
-pid_t start_program(const Options& o, const termios& modes, int& master) {
+// The program in a pseudo-terminal of 80 x 25 with the author's terminal settings. -1 when
+// it could not be started; `error` says why.
+pid_t start_program(const Options& o, const termios& modes, int& master, std::string& error) {
+    // A pipe that closes on a successful exec; a failed one writes its errno into it.
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        error = std::string("cannot start a program: ") + std::strerror(errno);
+        return -1;
+    }
     winsize size{};
     size.ws_row = vk::record::rows;
     size.ws_col = vk::record::columns;
     termios child_modes = modes;
     pid_t pid = ::forkpty(&master, nullptr, &child_modes, &size);
-    if (pid != 0) return pid;
-    ::setenv("TERM", vk::record::terminal_type, 1);
-    ::unsetenv("COLUMNS");
-    ::unsetenv("LINES");
-    std::vector<char*> args;
-    for (const auto& a : o.command) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execvp(args[0], args.data());
-    std::string message =
-        "vkrec: cannot run " + o.command[0] + ": " + std::strerror(errno) + "\r\n";
-    write_fd(2, message);
-    ::_exit(127);
+    if (pid == 0) {
+        ::close(report[0]);
+        ::setenv("TERM", vk::record::terminal_type, 1);
+        ::unsetenv("COLUMNS");
+        ::unsetenv("LINES");
+        std::vector<char*> args;
+        for (const auto& a : o.command) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
+        int e = errno;
+        [[maybe_unused]] ssize_t n = ::write(report[1], &e, sizeof e);
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    if (pid < 0) {
+        error = std::string("cannot make a pseudo-terminal: ") + std::strerror(errno);
+        ::close(report[0]);
+        return -1;
+    }
+    int e = 0;
+    ssize_t n;
+    do {
+        n = ::read(report[0], &e, sizeof e);
+    } while (n < 0 && errno == EINTR);
+    ::close(report[0]);
+    if (n == static_cast<ssize_t>(sizeof e)) {
+        ::waitpid(pid, nullptr, 0);
+        ::close(master);
+        error = "cannot run " + o.command[0] + ": " + std::strerror(e);
+        return -1;
+    }
+    return pid;
 }
 
 // The author's terminal sends keys the way the program asked its terminal to.
@@ -322,9 +349,9 @@ int main(int argc, char** argv) {
     termios modes{};
     ::tcgetattr(tty->fd(), &modes);
     int master = -1;
-    pid_t child = start_program(options, modes, master);
+    pid_t child = start_program(options, modes, master, error);
     if (child < 0) {
-        std::cerr << "vkrec: cannot make a pseudo-terminal: " << std::strerror(errno) << "\n";
+        std::cerr << "vkrec: " << error << "\n";
         return exit_failed;
     }
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);

@@ -265,8 +265,8 @@ std::string Renderer::frame(const ScreenFrame& given) {
     if (term_rows_ > screen_rows && ((whole && !below_screen_.empty()) || below_screen_changed_)) {
         move_to(out, 0, screen_rows);
         put_pen(out, Pen{});
-        out += "\x1B[2K";
         out += below_screen_;
+        out.append(static_cast<std::size_t>(screen_columns) - below_screen_.size(), ' ');
         at_column_ = -1;
     }
     below_screen_changed_ = false;
