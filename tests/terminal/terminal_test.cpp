@@ -291,11 +291,13 @@ TEST_F(Terminal, AWrongPasteBeepsOnceAndIsDropped) {
     ASSERT_TRUE(pane->wait_for_text("Watch NOTE at work."));
     pane->keys("Space");
     ASSERT_TRUE(pane->wait_for_text("<D>")) << pane->capture();
-    pane->type(std::string(30, 'x'));
-    std::this_thread::sleep_for(800ms);
-    EXPECT_EQ(read_file(dir / "bells.txt"), "bell\n");
+    pane->paste(std::string(30, 'x'));
+    auto bells = [&] { return file_exists(dir / "bells.txt") ? read_file(dir / "bells.txt") : ""; };
+    EXPECT_TRUE(pane->wait_for([&](const std::string&) { return !bells().empty(); }));
+    std::this_thread::sleep_for(1s);  // 30 beeps would take 3 s
+    EXPECT_EQ(bells(), "bell\n");
     pane->keys("D");
-    EXPECT_TRUE(pane->wait_for_text("<e>", 1500ms)) << pane->capture();
+    EXPECT_TRUE(pane->wait_for_text("<e>", 2s)) << pane->capture();
 }
 
 // What the terminal's type and the locale allow.

@@ -84,6 +84,11 @@ void TmuxPane::send(const std::vector<std::string>& args) {
     tmux(all);
 }
 
+void TmuxPane::paste(const std::string& text) {
+    tmux({"set-buffer", "--", text});
+    tmux({"paste-buffer", "-d"});
+}
+
 void TmuxPane::resize(int columns, int rows) {
     tmux({"resize-window", "-x", std::to_string(columns), "-y", std::to_string(rows)});
 }

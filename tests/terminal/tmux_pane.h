@@ -22,6 +22,7 @@ class TmuxPane {
     void type(const std::string& text);       // literally
     void keys(const std::string& key_names);  // tmux key names: "Enter", "F12", "C-c"
     void send(const std::vector<std::string>& args);  // send-keys with these arguments
+    void paste(const std::string& text);              // as a paste: one write to the pane
     void resize(int columns, int rows);
     // Every bell rung in the pane adds a line to this file.
     void note_bells_in(const std::string& file);

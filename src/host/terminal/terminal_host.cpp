@@ -30,6 +30,7 @@ constexpr std::int64_t interrupt_repeat_ns = 3000 * ms;  // Ctrl-C twice in this
 constexpr std::int64_t hint_shown_ns = 8000 * ms;
 constexpr std::uint16_t ctrl_c_word = 0x2E03, ctrl_break_word = 0x0000;
 
+
 // Whether the locale's character set is UTF-8. The program's own locale stays "C".
 bool locale_is_utf8() {
     std::string before = std::setlocale(LC_CTYPE, nullptr);
@@ -198,19 +199,10 @@ void TerminalHost::deliver_ticks(pc::Pc& pc) {
 void TerminalHost::take_events(const std::vector<KeyEvent>& events) {
     for (const auto& e : events) {
         switch (e.kind) {
-            case KeyEvent::Kind::key: {
-                auto waiting = std::count_if(keys_.begin(), keys_.end(), [](const KeyEvent& k) {
-                    return k.kind == KeyEvent::Kind::key;
-                });
-                if (static_cast<std::size_t>(waiting) >= most_waiting_keys) {
-                    if (!full_bell_rung_ && options_.bell) tty_->write_all("\a");
-                    full_bell_rung_ = true;
-                    break;
-                }
+            case KeyEvent::Kind::key:
                 note_key(e.value);
                 keys_.push_back(e);
                 break;
-            }
             case KeyEvent::Kind::shift_keys:  // in order with the keys around it
                 if (e.value == shift_bits::all) hint_until_ns_ = 1;  // found it: the hint goes
                 keys_.push_back(e);
@@ -282,11 +274,24 @@ void TerminalHost::deliver_keys(pc::Pc& pc) {
             update_shift_keys(pc);
             continue;
         }
-        if (pc.keyboard_buffer_full()) return;
+        if (pc.keyboard_buffer_full()) break;
         pc.keyboard_event({pc::KeyboardEvent::Kind::key, keys_.front().value});
         keys_.pop_front();
     }
-    full_bell_rung_ = false;
+    // Beyond the room here, keys are lost, with one bell, as a full PC buffer loses them.
+    std::size_t waiting = 0;
+    for (auto k = keys_.begin(); k != keys_.end();) {
+        bool key = k->kind == KeyEvent::Kind::key;
+        if (key && waiting == most_waiting_keys) {
+            k = keys_.erase(k);
+            if (!full_bell_rung_ && options_.bell) tty_->write_all("\a");
+            full_bell_rung_ = true;
+            continue;
+        }
+        waiting += key ? 1 : 0;
+        ++k;
+    }
+    if (keys_.empty()) full_bell_rung_ = false;
 }
 
 void TerminalHost::update_shift_keys(pc::Pc& pc) {
