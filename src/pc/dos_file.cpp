@@ -245,7 +245,17 @@ bool DosFile::write_at(std::int64_t position, const std::uint8_t* bytes, std::si
         }
         written += static_cast<std::size_t>(n);
     }
+    start_write_back(position + static_cast<std::int64_t>(count));
     return true;
+}
+
+// The disk writes start while the run goes on, a few MiB at a time, so that the sync at
+// the close has little left to do. Only a hint: the close's fsync makes the file durable.
+void DosFile::start_write_back(std::int64_t written_to) {
+    constexpr std::int64_t step = 4 << 20;
+    if (written_to - write_back_from_ < step) return;
+    ::sync_file_range(fd_, write_back_from_, written_to - write_back_from_, SYNC_FILE_RANGE_WRITE);
+    write_back_from_ = written_to;
 }
 
 bool DosFile::flush() {

@@ -96,6 +96,7 @@ private:
     bool fill();
     bool flush();
     bool write_at(std::int64_t position, const std::uint8_t* bytes, std::size_t count);
+    void start_write_back(std::int64_t written_to);
     void refresh_fast_get();
     // Written bytes reach end_ lazily: put() only moves pos_.
     void note_written() {
@@ -115,6 +116,7 @@ private:
     std::size_t fast_put_end_ = 0;  // put() stores straight while pos_ is below
     std::unique_ptr<std::uint8_t[]> buffer_;
     std::uint64_t serial_;
+    std::int64_t write_back_from_ = 0;  // the disk writes have been started up to here
 };
 
 // DOS name -> the host path of the file it names: separators, drive and case resolved.
