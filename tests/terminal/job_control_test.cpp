@@ -1,7 +1,7 @@
 // Signals on a real terminal, from a job-control shell in tmux: a stop (SIGTSTP) puts the
 // terminal back and really stops the editor, fg brings it back drawn whole; Ctrl-Z in a
-// child program stops the child with the editor, as a shell's job; and SIGTERM during a
-// long fast-forward ends the run, leaving the tutorial untouched.
+// child program stops the child with the editor, as a shell's job; and SIGTERM, SIGHUP or
+// SIGINT during a long fast-forward ends the run, leaving the tutorial untouched.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -42,8 +42,8 @@ protected:
         pane = std::make_unique<TmuxPane>(dir.path(), 80, 25);
     }
 
-    void start_editor(const std::string& env = "") {
-        pane->type(env + bin_path("vkedit") + " ./lesson.tut; echo \"exit\" \"$?\"");
+    void start_editor(const std::string& env = "", const std::string& then = "; echo \"exit\" \"$?\"") {
+        pane->type(env + bin_path("vkedit") + " ./lesson.tut" + then);
         pane->keys("Enter");
         ASSERT_TRUE(pane->wait_for_text("Change password? (y/n):")) << pane->capture();
         pane->keys("n");
@@ -119,26 +119,37 @@ TEST_F(JobControl, CtrlZInAChildProgramStopsItAsAJob) {
     EXPECT_TRUE(ends_saved(pid)) << pane->capture();
 }
 
-// "Save changes" on a tutorial of 128 MiB runs in fast-forward for a good while; SIGTERM
-// ends it there like an abort.
-TEST_F(JobControl, SigtermDuringAFastForwardEndsTheRun) {
+// "Save changes" on a tutorial of 128 MiB runs in fast-forward for a good while; SIGTERM,
+// SIGHUP and SIGINT end it there like an abort, with the signal's exit status.
+TEST_F(JobControl, EndingSignalsDuringAFastForwardEndTheRun) {
     build_tutorial("data 41*256\n", dir / "block.tut");
     std::string block = read_file(dir / "block.tut");
-    std::string big = "text 1,1 \"Lesson one\"\nkey a\n";
-    build_tutorial(big, dir / "head.tut");
+    build_tutorial("text 1,1 \"Lesson one\"\nkey a\n", dir / "head.tut");
     std::string tutorial = read_file(dir / "head.tut");
     tutorial.reserve(130u << 20);
     while (tutorial.size() < (128u << 20)) tutorial += block;
     write_file(dir / "lesson.tut", tutorial);
-    start_editor();
-    int pid = editor_pid();
-    save();
-    std::this_thread::sleep_for(50ms);
-    ASSERT_TRUE(::kill(pid, 0) == 0 && !file_exists(dir / "lesson.bak")) << "the fast-forward had already ended";
-    ::kill(pid, SIGTERM);
-    ASSERT_TRUE(pane->wait_for_text("\nexit 143\n")) << pane->capture();
-    EXPECT_EQ(read_file(dir / "lesson.tut"), tutorial) << "the tutorial is untouched";
-    EXPECT_FALSE(file_exists(dir / "lesson.bak"));
+    struct Case {
+        int signal;
+        const char* exit_line;
+    };
+    for (const Case& c : {Case{SIGTERM, "\nexit 143\n"}, Case{SIGHUP, "\nexit 129\n"}, Case{SIGINT, "\nexit 130\n"}}) {
+        pane = std::make_unique<TmuxPane>(dir.path(), 80, 25);
+        // The status is asked for afterwards: after a death by SIGINT the shell drops the
+        // rest of the command line, as if Ctrl-C had been typed.
+        start_editor("", "");
+        int pid = editor_pid();
+        save();
+        std::this_thread::sleep_for(50ms);
+        ASSERT_TRUE(::kill(pid, 0) == 0 && !file_exists(dir / "lesson.bak")) << "the fast-forward had already ended";
+        ::kill(pid, c.signal);
+        ASSERT_TRUE(pane->wait_for([&](const std::string&) { return pane->program_pid() == 0; }));
+        pane->type("echo \"exit\" \"$?\"");
+        pane->keys("Enter");
+        ASSERT_TRUE(pane->wait_for_text(c.exit_line)) << c.signal << "\n" << pane->capture();
+        EXPECT_EQ(read_file(dir / "lesson.tut"), tutorial) << c.signal << ": the tutorial is untouched";
+        EXPECT_FALSE(file_exists(dir / "lesson.bak")) << c.signal;
+    }
 }
 
 }  // namespace
