@@ -17,7 +17,8 @@ using pc::DosFile;
 constexpr int name_prompt_size = 76;
 constexpr int password_field_size = 60;   // at most 59 characters
 
-// Reads the stored password behind 09 FA. False when it is longer than can ever be typed.
+}  // namespace
+
 bool read_stored_password(std::string& password) {
     for (int c; (c = editor.tutorial_in->get()) > 0;) {
         if (password.size() >= static_cast<std::size_t>(max_password_length)) return false;
@@ -25,8 +26,6 @@ bool read_stored_password(std::string& password) {
     }
     return true;
 }
-
-}  // namespace
 
 std::size_t file_name_start(const std::string& name) {
     std::size_t cut = name.find_last_of("\\/:");

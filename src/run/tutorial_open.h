@@ -31,6 +31,10 @@ void open_named_tutorial(const TutorialOpening& opening);
 // exit code 1, saying it "cannot be <what>".
 void refuse_too_large_tutorial(const char* what);
 
+// Reads the stored password behind 09 FA from editor.tutorial_in, unmasked. False when it
+// is longer than can ever be typed.
+bool read_stored_password(std::string& password);
+
 enum class PasswordGate { open, too_long, refused };
 
 // A password record at the head of editor.tutorial_in is asked for with the masked field

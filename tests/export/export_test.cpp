@@ -111,6 +111,10 @@ TEST_F(Export, APasswordLockedTutorialNeedsItsPassword) {
     ASSERT_FALSE(opened.events.empty());
     EXPECT_NE(opened.events[0].data.find("inside"), std::string::npos);
     EXPECT_EQ(replay("password \"\"\ntext 1,1 \"open\"").error, "") << "an empty password locks nothing";
+    const std::string sixty(60, 'p');
+    EXPECT_NE(replay("password \"" + sixty + "\"\ntext 1,1 \"x\"", sixty).error.find("too long to be typed"),
+              std::string::npos)
+        << "no player could open it either";
 }
 
 }  // namespace

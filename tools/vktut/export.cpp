@@ -1,7 +1,5 @@
 #include "export.h"
 
-#include <iostream>
-
 #include "cast_recorder.h"
 #include "config/configuration.h"
 #include "cp437.h"
@@ -10,6 +8,7 @@
 #include "pc/pc.h"
 #include "pc/program_exit.h"
 #include "run/editor_state.h"
+#include "run/tutorial_open.h"
 #include "screen/console.h"
 #include "screen/video.h"
 #include "stream/command_records.h"
@@ -59,12 +58,26 @@ private:
     CastRecorder& cast_;
 };
 
-// The stored password of a tutorial that starts with a password record.
-std::optional<std::string> stored_password(pc::DosFile& in) {
-    if (in.get() != op::command || in.get() != sub::password) return std::nullopt;
-    std::string password;
-    for (int c; (c = in.get()) > 0;) password += static_cast<char>(c ^ password_mask);
-    return password;
+// Whether the tutorial opens with this password: it opens without one when it has no
+// password record or an empty password, as the player asks nothing then.
+bool opens_with(const std::optional<std::string>& password, const fs::path& path, std::string& error) {
+    pc::DosFile& in = *editor.tutorial_in;
+    if (in.get() != op::command || in.get() != sub::password) return true;
+    std::string stored;
+    if (!read_stored_password(stored)) {
+        error = "the password of " + path.string() + " is too long to be typed";
+        return false;
+    }
+    if (stored.empty()) return true;
+    if (!password) {
+        error = path.string() + " is locked by a password: give it with --password";
+        return false;
+    }
+    if (*password != stored) {
+        error = "wrong password for " + path.string();
+        return false;
+    }
+    return true;
 }
 
 // Puts the editor's globals back as a run begins and ends, whatever way it ends.
@@ -127,17 +140,7 @@ ReplayResult replay_for_cast(const fs::path& path, const std::optional<std::stri
             result.error = "cannot read " + path.string();
             return result;
         }
-        // An empty password locks nothing: it is what an empty answer gives.
-        if (const auto stored = stored_password(*editor.tutorial_in); stored && !stored->empty()) {
-            if (!password) {
-                result.error = path.string() + " is locked by a password: give it with --password";
-                return result;
-            }
-            if (*password != *stored) {
-                result.error = "wrong password for " + path.string();
-                return result;
-            }
-        }
+        if (!opens_with(password, path, result.error)) return result;
         // The password record goes through the interpreter too, which passes over it.
         editor.tutorial_in->seek(0);
         editor.work_out = open_discarding_work_file();
