@@ -394,6 +394,27 @@ TEST(KeyDecoderSplit, EverySplitOfASequenceGivesOneKey) {
     }
 }
 
+TEST(KeyDecoderChords, KeysWithCtrlAndAltHeldAreMarked) {
+    struct Case {
+        const char* bytes;
+        bool ctrl_alt;
+    };
+    const Case cases[] = {
+        {"\x1B[27;7;120~", true},  // xterm's modifyOtherKeys: Ctrl+Alt+x
+        {"\x1B[120;7u", true},     // kitty's form
+        {"\x1B[1;7P", true},       // Ctrl+Alt+F1
+        {"\x1B[27;3;120~", false}, // Alt-x
+        {"\x1B[27;5;120~", false}, // Ctrl-x
+        {"\x1Bx", false},
+    };
+    for (const auto& c : cases) {
+        KeyDecoder d;
+        auto out = decode(d, c.bytes);
+        ASSERT_EQ(out.size(), 1u) << c.bytes + 1;
+        EXPECT_EQ(out[0].ctrl_alt, c.ctrl_alt) << c.bytes + 1;
+    }
+}
+
 TEST(KeyDecoderErase, WhereBackSpaceSendsCtrlHBothAreBackSpace) {
     KeyDecoder d;
     d.set_erase_character(0x08);

@@ -293,11 +293,22 @@ TEST_F(XTerminals, Xterm) {
     x->xdotool({"key", "n"});
     ASSERT_TRUE(eventually([&] { return find_in_file(log, "Watch") !=
                                         std::string::npos; }));
-    x->xdotool({"key", "ctrl+c", "ctrl+c"});
-    EXPECT_TRUE(eventually([&] { return find_in_file(log, "Local commands: F12 (the hotkey's stand-in here)") !=
-                                        std::string::npos; }))
-        << "the hint";
+    const std::string hint = "Local commands: F12 (the hotkey's stand-in here)";
+    auto hint_after = [&](std::size_t from) {
+        return eventually([&] { return find_in_file(log, hint, from) != std::string::npos; });
+    };
+    x->xdotool({"key", "ctrl+alt+x"});  // the hotkey held with a command key: no hold seen
+    EXPECT_TRUE(hint_after(0)) << "the hint after Ctrl+Alt+X";
     std::size_t before_f12 = read_file(log).size();
+    x->xdotool({"key", "F12"});  // takes the hint away, and opens the local commands
+    ASSERT_TRUE(eventually([&] { return find_in_file(log, "commands", before_f12) !=
+                                        std::string::npos; }));
+    x->xdotool({"key", "Escape"});
+    std::this_thread::sleep_for(300ms);
+    std::size_t before_ctrl_c = read_file(log).size();
+    x->xdotool({"key", "ctrl+c", "ctrl+c"});
+    EXPECT_TRUE(hint_after(before_ctrl_c)) << "the hint after Ctrl-C twice";
+    before_f12 = read_file(log).size();
     x->xdotool({"key", "F12"});
     ASSERT_TRUE(eventually([&] { return find_in_file(log, "commands", before_f12) !=
                                         std::string::npos; }));

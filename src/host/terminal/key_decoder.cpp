@@ -577,7 +577,8 @@ void KeyDecoder::press(UsKey key, KeyMods mods, std::vector<KeyEvent>& out) {
         return;
     }
     set_stand_in(false, out);
-    if (auto word = pc::us_key_word(key, mods)) out.push_back({KeyEvent::Kind::key, *word});
+    if (auto word = pc::us_key_word(key, mods))
+        out.push_back({KeyEvent::Kind::key, *word, mods.ctrl && mods.alt});
 }
 
 void KeyDecoder::press_word(std::uint16_t word, std::vector<KeyEvent>& out) {

@@ -33,6 +33,9 @@ struct KeyEvent {
     };
     Kind kind = Kind::key;
     std::uint16_t value = 0;
+    // A key that the terminal reported with Ctrl and Alt both held (the word has Alt only):
+    // where lone holds are not seen, someone holding Ctrl+Alt for the hotkey.
+    bool ctrl_alt = false;
     friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };
 

@@ -200,7 +200,7 @@ void TerminalHost::take_events(const std::vector<KeyEvent>& events) {
     for (const auto& e : events) {
         switch (e.kind) {
             case KeyEvent::Kind::key:
-                note_key(e.value);
+                note_key(e);
                 keys_.push_back(e);
                 break;
             case KeyEvent::Kind::shift_keys:  // in order with the keys around it
@@ -223,23 +223,31 @@ void TerminalHost::take_events(const std::vector<KeyEvent>& events) {
     }
 }
 
-// Ctrl-C pressed again and again where no shift keys held alone are seen: the author is
-// looking for the way to the local commands. The bottom row says which key it is.
-void TerminalHost::note_key(std::uint16_t word) {
+// Where no shift keys held alone are seen, Ctrl-C pressed again and again, or a key with
+// Ctrl and Alt held, means the author is looking for the way to the local commands. The
+// bottom row says which key it is.
+void TerminalHost::note_key(const KeyEvent& key) {
+    if (kitty_ || tty_->linux_console()) return;
     std::int64_t now = monotonic_ns();
-    bool interrupt = word == ctrl_c_word || word == ctrl_break_word;
-    if (!interrupt || kitty_ || tty_->linux_console()) {
+    if (key.ctrl_alt) {
+        show_hotkey_hint();
+        return;
+    }
+    bool interrupt = key.value == ctrl_c_word || key.value == ctrl_break_word;
+    if (!interrupt) {
         interrupt_keys_ = 0;
         return;
     }
     if (now - last_interrupt_ns_ > interrupt_repeat_ns) interrupt_keys_ = 0;
     last_interrupt_ns_ = now;
-    if (++interrupt_keys_ < 2) return;
+    if (++interrupt_keys_ >= 2) show_hotkey_hint();
+}
+
+void TerminalHost::show_hotkey_hint() {
     const char* key = options_.dialect == KeyDialect::rxvt ? "Shift-F12" : "F12";
     // Left of where the key names show (the last 20 columns).
-    std::string hint = std::string(" Local commands: ") + key + " (the hotkey's stand-in here) ";
-    renderer_.set_hint(hint);
-    hint_until_ns_ = now + hint_shown_ns;
+    renderer_.set_hint(std::string(" Local commands: ") + key + " (the hotkey's stand-in here) ");
+    hint_until_ns_ = monotonic_ns() + hint_shown_ns;
 }
 
 // A key was refused (the speaker sounds): the keys typed or pasted after it go too, so that

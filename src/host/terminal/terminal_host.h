@@ -70,7 +70,8 @@ class TerminalHost : public Host {
     void take_terminal();
     void await_answers();
     void hand_over();
-    void note_key(std::uint16_t word);
+    void note_key(const KeyEvent& key);
+    void show_hotkey_hint();
     void drop_waiting_keys(pc::Pc& pc);
 
     std::unique_ptr<Tty> tty_;
