@@ -98,6 +98,8 @@ TEST_F(ExportProgram, ALockedTutorialOnlyWithItsPasswordAndNothingOfItInTheOutpu
 }
 
 TEST_F(ExportProgram, RefusesWhatItCannotDo) {
+    write_file(dir / "huge.tut", "");
+    std::filesystem::resize_file(dir / "huge.tut", std::uintmax_t{1} << 31);  // sparse
     struct Case {
         std::vector<std::string> args;
         int exit_code;
@@ -110,6 +112,7 @@ TEST_F(ExportProgram, RefusesWhatItCannotDo) {
         {{"--loud", dir / "hello.tut"}, 1, "unknown option '--loud'"},
         {{dir / "hello.tut", dir / "locked.tut"}, 2, "one tutorial at a time"},
         {{dir / "missing.tut"}, 1, "cannot read"},
+        {{dir / "huge.tut"}, 1, "too large (2 GiB or more)"},
         {{"-o", dir / "no/such/folder/x.cast", dir / "hello.tut"}, 1, "cannot write"},
     };
     for (const Case& c : cases) {

@@ -140,6 +140,11 @@ ReplayResult replay_for_cast(const fs::path& path, const std::optional<std::stri
             result.error = "cannot read " + path.string();
             return result;
         }
+        if (editor.tutorial_in->size() > pc::DosFile::largest_position) {
+            // Positions in a tutorial are signed 32 bits, as the player's are.
+            result.error = path.string() + " is too large (2 GiB or more); it cannot be exported";
+            return result;
+        }
         if (!opens_with(password, path, result.error)) return result;
         // The password record goes through the interpreter too, which passes over it.
         editor.tutorial_in->seek(0);
