@@ -155,15 +155,18 @@ TEST(EditRun, AWorkFileThatCannotBeCreatedChangesNothing) {
 }
 
 TEST(EditRun, AReadOnlyFolderChangesNothing) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     ScriptedRun r;
     ::mkdir((r.dir / "ro").c_str(), 0755);
     r.tutorial("ro/lesson.tut", lesson);
     std::string old = read_file(r.dir / "ro/lesson.tut");
-    ::chmod((r.dir / "ro").c_str(), 0555);
-    RunResult res = r.run("key Esc\n", "ro/lesson");
-    ::chmod((r.dir / "ro").c_str(), 0755);
+    RunResult res;
+    {
+        ReadOnlyFolder read_only(r.dir / "ro");
+        if (!read_only.ok()) GTEST_SKIP() << read_only.why();
+        res = r.run("snap\nkey Esc\n", "ro/lesson");
+    }
     EXPECT_EQ(res.exit_code, 1);
+    EXPECT_NE(res.out.find("Could not open new tutorial file"), std::string::npos) << res.out;
     EXPECT_EQ(read_file(r.dir / "ro/lesson.tut"), old);
     EXPECT_FALSE(file_exists(r.dir / "ro/lesson.$$$"));
 }

@@ -187,12 +187,14 @@ TEST_F(PlayRun, WithoutANameThePlayerAsksForOneAsTheEditorDoes) {
 }
 
 TEST_F(PlayRun, ATutorialOnAReadOnlyFolderPlays) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     tutorial(two_keys);
     ::chmod((lesson_dir / "lesson.tut").c_str(), 0444);
-    ::chmod(lesson_dir.path().c_str(), 0555);
-    RunResult r = play("key a\nkey F1\nkey Esc\n");
-    ::chmod(lesson_dir.path().c_str(), 0755);
+    RunResult r;
+    {
+        ReadOnlyFolder read_only(lesson_dir.path());
+        if (!read_only.ok()) GTEST_SKIP() << read_only.why();
+        r = play("key a\nkey F1\nkey Esc\n");
+    }
     EXPECT_EQ(r.exit_code, 0) << r.err;
 }
 

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -28,6 +31,29 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
+}
+
+ReadOnlyFolder::ReadOnlyFolder(const std::string& path) : path_(path) {
+    if (::geteuid() != 0) {
+        if (::chmod(path_.c_str(), 0555) != 0) why_ = std::strerror(errno);
+        return;
+    }
+    if (::mount(path_.c_str(), path_.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        why_ = std::string("cannot bind-mount a folder here: ") + std::strerror(errno);
+        return;
+    }
+    mounted_ = true;
+    if (::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+        why_ = std::string("cannot make a bind mount read-only here: ") + std::strerror(errno);
+    }
+}
+
+ReadOnlyFolder::~ReadOnlyFolder() {
+    if (mounted_) {
+        ::umount2(path_.c_str(), MNT_DETACH);
+    } else if (::geteuid() != 0) {
+        ::chmod(path_.c_str(), 0755);
+    }
 }
 
 std::string read_file(const std::string& path) {

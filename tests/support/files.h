@@ -21,6 +21,25 @@ private:
     std::string path_;
 };
 
+// Makes a folder read-only for as long as it lives: its mode for an ordinary user; for
+// root, which writes through modes, a read-only bind mount of the folder onto itself.
+// ok() is false (with why()) where neither can be had.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const std::string& path);
+    ~ReadOnlyFolder();
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    bool ok() const { return why_.empty(); }
+    const std::string& why() const { return why_; }
+
+private:
+    std::string path_;
+    std::string why_;
+    bool mounted_ = false;
+};
+
 std::string read_file(const std::string& path);           // empty when missing
 void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
