@@ -245,11 +245,17 @@ int equal_bytes(const Cells& a, int row_a, const Cells& b, int row_b) {
 }
 
 struct Move {
-    int dest_row = 0, source_row = 0, rows = 0;
-    int gain = 0;
+    int dest = 0, source = 0, count = 0;  // byte offsets and length
+    int gain = 0;                         // bytes that match after the move and not before
 };
 
-// The band of rows that, moved by the same distance, matches the new screen best.
+// Bytes of the cell that two screens hold alike.
+int equal_cell(const Cells& a, int cell_a, const Cells& b, int cell_b) {
+    return (a[2 * cell_a] == b[2 * cell_b]) + (a[2 * cell_a + 1] == b[2 * cell_b + 1]);
+}
+
+// The largest gain of a run of rows moved by the same distance (a scroll), or of cells of
+// one row moved along it (text inserted or deleted in a line).
 Move best_move(const Cells& from, const Cells& to) {
     std::array<int, rows> stay{};
     for (int r = 0; r < rows; ++r) stay[r] = equal_bytes(to, r, from, r);
@@ -262,7 +268,30 @@ Move best_move(const Cells& from, const Cells& to) {
             int gain = equal_bytes(to, r, from, r + shift) - stay[r];
             if (sum <= 0) sum = 0, start = r;
             sum += gain;
-            if (sum > best.gain) best = Move{start, start + shift, r - start + 1, sum};
+            if (sum > best.gain) {
+                best = Move{start * row_bytes, (start + shift) * row_bytes,
+                            (r - start + 1) * row_bytes, sum};
+            }
+        }
+    }
+    constexpr int widest_shift = 16;
+    for (int r = 0; r < rows; ++r) {
+        if (stay[r] == row_bytes) continue;
+        for (int shift = -widest_shift; shift <= widest_shift; ++shift) {
+            if (shift == 0) continue;
+            int first = std::max(0, -shift), last = std::min(columns, columns - shift);
+            int sum = 0, start = first;
+            for (int c = first; c < last; ++c) {
+                int cell = r * columns + c;
+                int gain =
+                    equal_cell(to, cell, from, cell + shift) - equal_cell(to, cell, from, cell);
+                if (sum <= 0) sum = 0, start = c;
+                sum += gain;
+                if (sum > best.gain) {
+                    int at = r * columns + start;
+                    best = Move{at * 2, (at + shift) * 2, (c - start + 1) * 2, sum};
+                }
+            }
         }
     }
     return best;
@@ -275,18 +304,17 @@ void append_screen_changes(std::vector<std::uint8_t>& out, const Cells& from, co
     Cells now = from;
     if (!whole) {
         int cost = change_cost(now, to, skip_characters);
-        for (int moves = 0; moves < 2 && cost > block_move_size; ++moves) {
+        for (int moves = 0; moves < 4 && cost > block_move_size; ++moves) {
             Move m = best_move(now, to);
             if (m.gain <= block_move_size) break;
-            Cells moved = now;
-            std::copy_n(now.begin() + m.source_row * row_bytes, m.rows * row_bytes,
-                        moved.begin() + m.dest_row * row_bytes);
+            Cells moved = now;  // the record copies the source as it stood before
+            std::copy_n(now.begin() + m.source, m.count, moved.begin() + m.dest);
             int moved_cost = block_move_size + change_cost(moved, to, skip_characters);
             if (moved_cost >= cost) break;
             out.push_back(op::block_move);
-            put16(out, m.dest_row * row_bytes);
-            put16(out, m.source_row * row_bytes);
-            put16(out, m.rows * row_bytes);
+            put16(out, m.dest);
+            put16(out, m.source);
+            put16(out, m.count);
             now = moved;
             cost = moved_cost - block_move_size;
         }

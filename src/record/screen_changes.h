@@ -1,7 +1,8 @@
 // The screen records that turn one screen into another, chosen to be few bytes: block
-// moves for what scrolled, rectangles and vertical runs for uniform areas, horizontal runs
-// of one byte, text runs for the rest. Characters and attributes are separate planes to
-// the records (a run writes every second byte), so each plane is covered on its own.
+// moves for what scrolled or moved along a line, rectangles and vertical runs for uniform
+// areas, horizontal runs of one byte, text runs for the rest. Characters and attributes
+// are separate planes to the records (a run writes every second byte), so each plane is
+// covered on its own.
 #pragma once
 
 #include <cstdint>

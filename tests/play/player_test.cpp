@@ -173,6 +173,16 @@ TEST_F(PlayRun, BackOneStopAtTheEndLeadsToTheLastStop) {
     EXPECT_EQ(progress_of(r.out).back(), "stop 2 of 2");
 }
 
+TEST_F(PlayRun, BackOneStopAtTheFirstStopPlaysFromTheStart) {
+    tutorial("rect 1,1 80x25 \" \"\ndelay 3\ntext 1,1 \"first\"\nkey a\n");
+    RunResult r = play(menu("2") + "snap\nkey a\nkey Esc\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    auto s = snaps(r.out);
+    ASSERT_GE(s.size(), 1u);
+    EXPECT_EQ(snap_row(s[0], 1), "first");
+    EXPECT_EQ(tick_of(s[0]), 6u) << "the delays at the start were waited for again";
+}
+
 TEST_F(PlayRun, WithoutANameThePlayerAsksForOneAsTheEditorDoes) {
     tutorial(two_keys);
     RunResult r = play("snap\ntype " + (lesson_dir / "none") + "\nkey Enter\nsnap\nkey Esc\ntype " +

@@ -64,6 +64,21 @@ TEST(RecordWriter, AScrollDownIsABlockMoveToo) {
     EXPECT_EQ(Bytes(b.begin(), b.begin() + 7), move);
 }
 
+TEST(RecordWriter, TextInsertedInALineMovesTheRestAlongIt) {
+    Frame before = record::blank_frame();
+    put_text(before, 0, 5, "$ cp notes.txt the-longer-name-of-the-copy-of-my-notes.txt");
+    before.cursor_column = 5;
+    before.cursor_row = 5;
+    Frame after = record::blank_frame();
+    put_text(after, 0, 5, "$ cp -v notes.txt the-longer-name-of-the-copy-of-my-notes.txt");
+    after.cursor_column = 8;
+    after.cursor_row = 5;
+    Bytes b = changes(before, after);
+    ASSERT_FALSE(b.empty());
+    EXPECT_EQ(b[0], 0x06) << "the rest of the line moved three cells right";
+    EXPECT_LT(b.size(), 20u) << ::testing::PrintToString(b);
+}
+
 TEST(RecordWriter, AClearedScreenIsARectangle) {
     Frame cleared = record::blank_frame();
     cleared.cursor_column = 0;

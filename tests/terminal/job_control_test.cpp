@@ -68,6 +68,18 @@ protected:
         pane->keys("y");
     }
 
+    // The work file holds more than its first MiB and less than the whole tutorial.
+    bool work_file_grows() const {
+        std::string work = dir / "lesson.$$$";
+        for (int i = 0; i < 20000; ++i) {
+            struct stat st {};
+            if (::stat(work.c_str(), &st) == 0 && st.st_size > (1 << 20) && st.st_size < (120 << 20)) return true;
+            if (file_exists(dir / "lesson.bak")) return false;
+            std::this_thread::sleep_for(250us);
+        }
+        return false;
+    }
+
     TempDir dir;
     std::unique_ptr<TmuxPane> pane;
 };
@@ -140,8 +152,9 @@ TEST_F(JobControl, EndingSignalsDuringAFastForwardEndTheRun) {
         start_editor("", "");
         int pid = editor_pid();
         save();
-        std::this_thread::sleep_for(50ms);
-        ASSERT_TRUE(::kill(pid, 0) == 0 && !file_exists(dir / "lesson.bak")) << "the fast-forward had already ended";
+        // The signal is sent once the work file is seen growing, however fast the
+        // fast-forward runs or however slowly the machine answers.
+        ASSERT_TRUE(work_file_grows()) << "the fast-forward was not seen under way";
         ::kill(pid, c.signal);
         ASSERT_TRUE(pane->wait_for([&](const std::string&) { return pane->program_pid() == 0; }));
         pane->type("echo \"exit\" \"$?\"");

@@ -26,7 +26,7 @@ class KittyTerminal : public ::testing::Test {
         ASSERT_TRUE(x->ok()) << "Xvfb did not start";
         display = x->name();
         socket = dir / "kitty.sock";
-        std::string command = bin_path("vkedit") + " ./tour.tut; echo exit $? > result; sleep 60";
+        std::string command = bin_path(program()) + " ./tour.tut; echo exit $? > result; sleep 60";
         kitty = std::make_unique<Background>(
             std::vector<std::string>{find_program("kitty"), "--config", "NONE", "-o",
                                      "allow_remote_control=yes", "--listen-on", "unix:" + socket,
@@ -36,6 +36,9 @@ class KittyTerminal : public ::testing::Test {
             std::vector<std::string>{"DISPLAY=" + display, "LIBGL_ALWAYS_SOFTWARE=1"});
         ASSERT_TRUE(kitty->running());
     }
+
+    // The program that kitty runs on the sample.
+    virtual std::string program() const { return "vkedit"; }
 
     std::string text() const {
         return run_program({find_program("kitty"), "@", "--to", "unix:" + socket, "get-text"}).out;
@@ -77,6 +80,32 @@ TEST_F(KittyTerminal, HeldCtrlAndAltAreTheHotkey) {
     xdotool({"key", "2"});
     ASSERT_TRUE(eventually([&] { return shows("Save changes already made?"); })) << text();
     xdotool({"key", "y"});
+    EXPECT_TRUE(eventually([&] { return read_file(dir / "result") == "exit 0\n"; })) << text();
+}
+
+class KittyPlayer : public KittyTerminal {
+  protected:
+    std::string program() const override { return "vkplay"; }
+};
+
+TEST_F(KittyPlayer, HeldCtrlAndAltOpenTheLearnersMenu) {
+    ASSERT_TRUE(eventually([&] { return shows("Watch NOTE at work."); })) << text();
+    xdotool({"keydown", "ctrl"});
+    std::this_thread::sleep_for(500ms);
+    EXPECT_FALSE(shows("back one stop")) << "Ctrl alone is not the hotkey";
+    xdotool({"keydown", "alt"});
+    EXPECT_TRUE(eventually([&] { return shows("back one stop"); })) << text();
+    xdotool({"keyup", "alt"});
+    xdotool({"keyup", "ctrl"});
+    xdotool({"key", "Escape"});
+    EXPECT_TRUE(eventually([&] { return shows("Watch NOTE at work.") && !shows("back one stop"); })) << text();
+
+    xdotool({"keydown", "ctrl"});
+    xdotool({"keydown", "alt"});
+    ASSERT_TRUE(eventually([&] { return shows("back one stop"); })) << text();
+    xdotool({"keyup", "alt"});
+    xdotool({"keyup", "ctrl"});
+    xdotool({"key", "4"});
     EXPECT_TRUE(eventually([&] { return read_file(dir / "result") == "exit 0\n"; })) << text();
 }
 

@@ -30,6 +30,10 @@ constexpr std::int64_t interrupt_repeat_ns = 3000 * ms;  // Ctrl-C twice in this
 constexpr std::int64_t hint_shown_ns = 8000 * ms;
 constexpr std::uint16_t ctrl_c_word = 0x2E03, ctrl_break_word = 0x0000;
 
+// The key that stands in for holding the hotkey: F12, which urxvt sends as its Shift-F2.
+const char* stand_in_key(KeyDialect dialect) {
+    return dialect == KeyDialect::rxvt ? "Shift-F12" : "F12";
+}
 
 // Whether the locale's character set is UTF-8. The program's own locale stays "C".
 bool locale_is_utf8() {
@@ -167,7 +171,7 @@ void TerminalHost::hand_over() {
 const char* TerminalHost::hotkey_stand_in(pc::Pc&) {
     await_answers();
     if (kitty_ || tty_->linux_console()) return nullptr;
-    return options_.dialect == KeyDialect::rxvt ? "Shift-F12" : "F12";
+    return stand_in_key(options_.dialect);
 }
 
 void TerminalHost::look_at_size() {
@@ -213,9 +217,8 @@ void TerminalHost::take_events(const std::vector<KeyEvent>& events) {
             case KeyEvent::Kind::device_attributes:
                 // The progress, once shown, keeps the title.
                 if (answers_pending_ && !kitty_ && !tty_->linux_console() && !progress_shown_) {
-                    tty_->set_title(std::string(options_.program) +
-                                    (options_.dialect == KeyDialect::rxvt ? " - Shift-F12 for local commands"
-                                                                          : " - F12 for local commands"));
+                    tty_->set_title(std::string(options_.program) + " - " +
+                                    stand_in_key(options_.dialect) + " for local commands");
                 }
                 answers_pending_ = false;
                 break;
@@ -244,9 +247,9 @@ void TerminalHost::note_key(const KeyEvent& key) {
 }
 
 void TerminalHost::show_hotkey_hint() {
-    const char* key = options_.dialect == KeyDialect::rxvt ? "Shift-F12" : "F12";
     // Left of where the key names show (the last 20 columns).
-    renderer_.set_hint(std::string(" Local commands: ") + key + " (the hotkey's stand-in here) ");
+    renderer_.set_hint(std::string(" Local commands: ") + stand_in_key(options_.dialect) +
+                       " (the hotkey's stand-in here) ");
     hint_until_ns_ = monotonic_ns() + hint_shown_ns;
 }
 
