@@ -11,8 +11,8 @@ constexpr int exit_ok = 0;
 constexpr int exit_refused = 1;
 
 const OptionSpec* find_declared(std::string_view name, std::span<const OptionSpec> declared) {
-    for (const OptionSpec& spec : declared) {
-        if (spec.name == name) return &spec;
+    for (const OptionSpec& option : declared) {
+        if (option.name == name) return &option;
     }
     return nullptr;
 }
@@ -58,9 +58,9 @@ CommandLine read_command_line(std::span<const char* const> arguments, const Prog
             std::fprintf(out, "%s\n", version_line(program.name).c_str());
             line.exit_code = exit_ok;
             return line;
-        } else if (const OptionSpec* spec = find_declared(argument, declared)) {
+        } else if (const OptionSpec* option = find_declared(argument, declared)) {
             std::string given;
-            if (spec->takes_value) {
+            if (option->takes_value) {
                 if (i + 1 >= arguments.size() || !arguments[i + 1]) {
                     return refuse(std::move(line), program, err,
                                   "option '" + std::string(argument) + "' needs a value");
