@@ -11,6 +11,20 @@ std::string drop_trailing_empty_lines(std::string s) {
     return s;
 }
 
+std::vector<Snap> snaps_in(const std::string& script_output) {
+    std::vector<Snap> snaps;
+    std::stringstream in(script_output);
+    for (std::string line; std::getline(in, line);) {
+        if (line != "=== snap") continue;
+        Snap s;
+        for (int row = 0; row < 25 && std::getline(in, line); ++row) s.screen += line + "\n";
+        std::getline(in, line);
+        s.cursor = line.substr(line.find(' ') + 1);
+        snaps.push_back(s);
+    }
+    return snaps;
+}
+
 std::vector<Snap> replayed_screens(const std::string& tutorial, const std::string& script,
                                    const std::string& program) {
     TempDir dir;
@@ -21,17 +35,8 @@ std::vector<Snap> replayed_screens(const std::string& tutorial, const std::strin
     options.env = {{"VKEDIT_SCRIPT", dir / "steps.txt"}};
     // A name without a folder would mean the program's folder.
     RunResult r = run_program({bin_path(program), dir / "tour.tut"}, options);
-    std::vector<Snap> snaps;
-    std::stringstream in(r.out);
-    for (std::string line; std::getline(in, line);) {
-        if (line != "=== snap") continue;
-        Snap s;
-        for (int row = 0; row < 25 && std::getline(in, line); ++row) s.screen += line + "\n";
-        std::getline(in, line);
-        s.cursor = line.substr(line.find(' ') + 1);
-        s.screen = drop_trailing_empty_lines(s.screen);
-        snaps.push_back(s);
-    }
+    std::vector<Snap> snaps = snaps_in(r.out);
+    for (Snap& s : snaps) s.screen = drop_trailing_empty_lines(s.screen);
     return snaps;
 }
 

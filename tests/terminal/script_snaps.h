@@ -7,11 +7,14 @@
 namespace vk::test {
 
 struct Snap {
-    std::string screen;  // lines, trailing blanks and empty lines dropped
+    std::string screen;  // lines, trailing blanks dropped (and by replayed_screens, empty lines at the end)
     std::string cursor;
 };
 
 std::string drop_trailing_empty_lines(std::string s);
+
+// The snaps in a script host's output, their 25 lines as printed (nothing dropped).
+std::vector<Snap> snaps_in(const std::string& script_output);
 
 // The script host's snaps (not the one at the end) for a script run on the tutorial by
 // the built program (vkedit or vkplay).

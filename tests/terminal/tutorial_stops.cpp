@@ -12,6 +12,7 @@
 #include "run/edit_run.h"
 #include "stream/replay_fixture.h"
 #include "support/files.h"
+#include "script_snaps.h"
 #include "tmux_pane.h"
 #include "vktut/record_splitter.h"
 
@@ -71,16 +72,7 @@ std::vector<Stop> replay_stops(const std::string& tutorial_path) {
     RunResult r = run_program({bin_path("vkedit"), dir / "rec.tut"}, options);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     std::vector<Stop> stops;
-    std::stringstream in(r.out);
-    for (std::string line; std::getline(in, line);) {
-        if (line != "=== snap") continue;
-        Stop s;
-        for (int row = 0; row < 25 && std::getline(in, line); ++row) s.screen += line + "\n";
-        std::getline(in, line);
-        s.cursor = line.substr(line.find(' ') + 1);
-        s.screen = text_of(cells_of(s.screen));
-        stops.push_back(s);
-    }
+    for (const Snap& snap : snaps_in(r.out)) stops.push_back({text_of(cells_of(snap.screen)), snap.cursor});
     EXPECT_EQ(stops.size(), keys.size()) << r.out;
     return stops;
 }

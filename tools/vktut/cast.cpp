@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdio>
 
-#include "cp437.h"
+#include "pc/cp437.h"
 
 namespace vk::vktut {
 
@@ -112,11 +112,11 @@ std::string json_string(std::string_view utf8) {
             continue;
         }
         std::size_t length = 1;
-        const auto code_point = decode_utf8(utf8.substr(i), length);
+        const auto code_point = pc::decode_utf8(utf8.substr(i), length);
         if (code_point && well_formed(*code_point, length)) {
             out.append(utf8.substr(i, length));
         } else {
-            append_utf8(out, U'\uFFFD');
+            pc::append_utf8(out, U'\uFFFD');
         }
         i += length;
     }

@@ -4,8 +4,6 @@
 
 namespace vk::vktut {
 
-char32_t cp437_glyph(std::uint8_t byte) { return pc::cp437_to_unicode(byte); }
-
 // Text in a tutorial may also hold the glyphs of the control bytes (☺ for 01h and so on),
 // which no key types but a screen shows.
 std::optional<std::uint8_t> cp437_byte(char32_t code_point) {
@@ -15,12 +13,6 @@ std::optional<std::uint8_t> cp437_byte(char32_t code_point) {
     }
     if (pc::cp437_to_unicode(0x7F) == code_point) return std::uint8_t{0x7F};
     return std::nullopt;
-}
-
-void append_utf8(std::string& out, char32_t code_point) { pc::append_utf8(out, code_point); }
-
-std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& length) {
-    return pc::decode_utf8(text, length);
 }
 
 }  // namespace vk::vktut

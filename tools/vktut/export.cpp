@@ -2,8 +2,8 @@
 
 #include "cast_recorder.h"
 #include "config/configuration.h"
-#include "cp437.h"
 #include "input/key_names.h"
+#include "pc/cp437.h"
 #include "pc/dos_file.h"
 #include "pc/pc.h"
 #include "pc/program_exit.h"
@@ -100,7 +100,7 @@ std::string key_text(KeyCode key) {
     if (c < 0x20 || c == 0x7F) {
         text += static_cast<char>(c);  // a control character types itself
     } else {
-        append_utf8(text, cp437_glyph(c));
+        pc::append_utf8(text, pc::cp437_to_unicode(c));
     }
     return text;
 }

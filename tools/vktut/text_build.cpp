@@ -6,6 +6,7 @@
 #include <set>
 
 #include "cp437.h"
+#include "pc/cp437.h"
 #include "pc/us_keyboard.h"
 #include "stream/format.h"
 #include "text_form.h"
@@ -87,7 +88,7 @@ ByteList read_string(std::string_view line, std::size_t& pos) {
             continue;
         }
         std::size_t length = 1;
-        const auto code_point = decode_utf8(line.substr(pos), length);
+        const auto code_point = pc::decode_utf8(line.substr(pos), length);
         if (!code_point) throw LineError{"a string holds bytes that are not UTF-8"};
         const auto byte = cp437_byte(*code_point);
         if (!byte) {

@@ -1,7 +1,6 @@
 // Writing a tutorial in the text form: one line per record.
 #include <cstdio>
 
-#include "cp437.h"
 #include "input/key_names.h"
 #include "pc/us_keyboard.h"
 #include "stream/format.h"

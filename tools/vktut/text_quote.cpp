@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "cp437.h"
+#include "pc/cp437.h"
 
 namespace vk::vktut {
 
@@ -31,7 +31,7 @@ std::string quote_text(std::span<const std::uint8_t> bytes, bool newlines) {
         } else if (b == 0x0A && newlines) {
             out += "\\n";
         } else if (shows_as_glyph(b)) {
-            append_utf8(out, cp437_glyph(b));
+            pc::append_utf8(out, pc::cp437_to_unicode(b));
         } else {
             out += "\\x";
             append_hex(out, b);

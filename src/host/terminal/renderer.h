@@ -67,7 +67,7 @@ class Renderer {
     void set_hint(std::string_view text);
 
     // The few lines shown instead of the screen while the terminal is too small.
-    static constexpr std::string_view small_notice = "vkedit needs a terminal of 80 x 25 or more";
+    static constexpr std::string_view small_notice = "Please make the terminal 80 x 25 or larger";
 
   private:
     struct Pen {

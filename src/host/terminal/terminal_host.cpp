@@ -108,7 +108,7 @@ TerminalOptions terminal_options_from_environment() {
 
 std::unique_ptr<TerminalHost> TerminalHost::create(TerminalOptions options, std::string& error) {
     if (options.dumb) {
-        error = "this terminal (TERM=dumb) cannot show a screen of 80 x 25; run vkedit in a "
+        error = "this terminal (TERM=dumb) cannot show a screen of 80 x 25; run the program in a "
                 "terminal that can, such as xterm";
         return nullptr;
     }

@@ -95,8 +95,7 @@ class TerminalHost : public Host {
     bool full_bell_rung_ = false;   // keys were dropped for want of room, and the bell rang
     int interrupt_keys_ = 0;        // Ctrl-C or Ctrl-Break in a row, for the hotkey hint
     std::int64_t last_interrupt_ns_ = 0;
-    std::int64_t hint_until_ns_ = 0;
-    std::int64_t drop_keys_until_ns_ = 0;  // the rest of a refused paste  // the hotkey hint shows until then; 0 while none
+    std::int64_t hint_until_ns_ = 0;  // the hotkey hint shows until then; 0 while none
 };
 
 }  // namespace vk::host

@@ -78,15 +78,20 @@ void raw_write(std::string_view s) {
     }
 }
 
-// Async-signal-safe.
-void restore_terminal() {
-    if (!saved.taken || saved.fd < 0) return;
-    saved.taken = 0;
+// The keyboard flags and modes taken on entry, given back. Async-signal-safe.
+void give_back_modes() {
     if (saved.kitty) raw_write(pop_kitty);
     saved.kitty = 0;
     if (saved.modes_set) raw_write(leave_modes);
     saved.modes_set = 0;
     raw_write(reset_look);
+}
+
+// Async-signal-safe.
+void restore_terminal() {
+    if (!saved.taken || saved.fd < 0) return;
+    saved.taken = 0;
+    give_back_modes();
     raw_write(leave_screen);
     if (saved.title) raw_write(pop_title);
     saved.title = 0;
@@ -252,11 +257,7 @@ void Tty::give_back() {
 void Tty::lend() {
     if (!saved.taken) return;
     saved.taken = 0;
-    if (saved.kitty) raw_write(pop_kitty);
-    saved.kitty = 0;
-    if (saved.modes_set) raw_write(leave_modes);
-    saved.modes_set = 0;
-    raw_write(reset_look);
+    give_back_modes();
     ::tcsetattr(fd_, TCSADRAIN, &saved.modes);
 }
 
