@@ -10,8 +10,8 @@ namespace {
 constexpr int exit_ok = 0;
 constexpr int exit_refused = 1;
 
-const OptionSpec* find_declared(std::string_view name, std::span<const OptionSpec> declared) {
-    for (const OptionSpec& option : declared) {
+const DeclaredOption* find_declared(std::string_view name, std::span<const DeclaredOption> declared) {
+    for (const DeclaredOption& option : declared) {
         if (option.name == name) return &option;
     }
     return nullptr;
@@ -41,7 +41,7 @@ std::string version_line(const char* program_name) {
 }
 
 CommandLine read_command_line(std::span<const char* const> arguments, const ProgramText& program,
-                              std::span<const OptionSpec> declared, std::FILE* out, std::FILE* err) {
+                              std::span<const DeclaredOption> declared, std::FILE* out, std::FILE* err) {
     CommandLine line;
     bool options_ended = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -58,7 +58,7 @@ CommandLine read_command_line(std::span<const char* const> arguments, const Prog
             std::fprintf(out, "%s\n", version_line(program.name).c_str());
             line.exit_code = exit_ok;
             return line;
-        } else if (const OptionSpec* option = find_declared(argument, declared)) {
+        } else if (const DeclaredOption* option = find_declared(argument, declared)) {
             std::string given;
             if (option->takes_value) {
                 if (i + 1 >= arguments.size() || !arguments[i + 1]) {

@@ -22,7 +22,7 @@ struct ProgramText {
 };
 
 // An option a program takes besides the common ones, such as "-o" with a file after it.
-struct OptionSpec {
+struct DeclaredOption {
     std::string_view name;
     bool takes_value = false;
 };
@@ -42,7 +42,7 @@ struct CommandLine {
 // "--"; everything after "--" is an operand, however it begins. Any other argument that
 // begins with "-" and is not declared is refused: a message and the usage on `err`.
 CommandLine read_command_line(std::span<const char* const> arguments, const ProgramText& program,
-                              std::span<const OptionSpec> declared = {}, std::FILE* out = stdout,
+                              std::span<const DeclaredOption> declared = {}, std::FILE* out = stdout,
                               std::FILE* err = stderr);
 
 // "NAME 5.00, built Mmm dd yyyy at hh:mm:ss UTC".

@@ -13,7 +13,7 @@ namespace vk {
 namespace {
 
 const ProgramText tool{"tool", "usage: tool [-o FILE] [NAME]\n", "usage: tool [-o FILE] [NAME]\nhelp text\n"};
-const OptionSpec tool_options[] = {{"-o", true}, {"-q", false}};
+const DeclaredOption tool_options[] = {{"-o", true}, {"-q", false}};
 
 struct Read {
     CommandLine line;

@@ -88,7 +88,7 @@ std::optional<int> parse(int argc, char** argv, Options& o) {
     }
     first_operand = std::min(first_operand, argc);
     const vk::ProgramText text{"vkrec", usage_lines, help_text};
-    const vk::OptionSpec declared[] = {{"-o", true}, {"--idle-limit", true}, {"--force", false}};
+    const vk::DeclaredOption declared[] = {{"-o", true}, {"--idle-limit", true}, {"--force", false}};
     const vk::CommandLine line = vk::read_command_line(
         std::span<const char* const>(argv + 1, static_cast<std::size_t>(first_operand - 1)), text,
         declared);

@@ -81,7 +81,7 @@ int build(const fs::path& source, std::optional<fs::path> target) {
 
 int main(int argc, char** argv) {
     const vk::ProgramText text{"vktut", usage_lines, vk::vktut::help_text};
-    const vk::OptionSpec options[] = {{"-o", true},       {"--idle-limit", true}, {"--force", false},
+    const vk::DeclaredOption options[] = {{"-o", true},       {"--idle-limit", true}, {"--force", false},
                                       {"--format", true}, {"--password", true}};
     const vk::CommandLine line =
         vk::read_command_line(std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0), text, options);
