@@ -12,11 +12,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    // The first byte picks where fast-forward ends and how the screen and INT 10h stand.
+    // The first byte picks where fast-forward ends, how the screen and INT 10h stand, and
+    // whether the delays before a key are played.
     vk::test::FastForwardSetup setup{"fuzz", -1, false, false};
     if (data[0] & 1) setup.skip_target = static_cast<std::int16_t>(data[0] >> 3);
     setup.shadow_at_segment_end = (data[0] & 2) != 0;
     setup.hooked_int10 = (data[0] & 4) != 0;
+    setup.plays_delays_in_automatic_keys = (data[0] & 0x80) != 0;
     static const std::string folder = [] {
         const char* base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
         std::string f = std::string(base) + "/vkedit-ff-fuzz-" + std::to_string(::getpid());

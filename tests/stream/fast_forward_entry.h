@@ -22,6 +22,7 @@
 #include "screen/console.h"
 #include "screen/video.h"
 #include "stream/copy_loop.h"
+#include "stream/role.h"
 
 namespace vk::test {
 
@@ -45,6 +46,14 @@ struct FastForwardSetup {
     std::int16_t skip_target;    // -1: to the end of the file
     bool shadow_at_segment_end;  // the screen not in one piece of host memory
     bool hooked_int10;           // every cursor move is seen
+    bool plays_delays_in_automatic_keys = false;  // the player's rule instead of the editor's cut
+};
+
+// A role that plays the delays before a key while automatic keys are in force, as the
+// player and the exporter do; the editor cuts them always.
+class PlayingRole : public Role {
+public:
+    bool plays_delays_before_key() override { return (editor.key_mode & single_keys) == 0; }
 };
 
 struct ReplayOutcome {
@@ -83,6 +92,8 @@ inline std::string fields_of(const EditorState& e, const pc::Pc& pc) {
 inline ReplayOutcome replay_tutorial(const std::string& tutorial, const FastForwardSetup& setup, Feed feed,
                                      const std::string& folder) {
     reset_editor_globals();
+    PlayingRole playing;
+    if (setup.plays_delays_in_automatic_keys) set_role(playing);
     pc::PcOptions options;
     if (setup.shadow_at_segment_end) options.shadow_buffer = {0x9000, 0xF800};
     auto pc = std::make_unique<pc::Pc>(options);

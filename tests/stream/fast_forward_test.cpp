@@ -109,10 +109,12 @@ TEST(FastForwardInSpans, RandomTutorialsComeOutAsByteByByte) {
         {"ending_at_a_stop", 40, false, false},
         {"int10_hooked", -1, false, true},
         {"screen_at_a_segment_end", 30, true, false},
+        {"playing_delays_before_keys", -1, false, false, true},
+        {"playing_and_ending_at_a_stop", 25, false, false, true},
     };
     TempDir dir;
-    for (unsigned round = 0; round < 48; ++round) {
-        Bytes tutorial = StreamMaker(round).make(round % 4 == 0 ? 300000 : 20000);
+    for (unsigned round = 0; round < 60; ++round) {
+        Bytes tutorial = StreamMaker(round).make(round % 5 == 0 ? 300000 : 20000);
         const FastForwardSetup& setup = setups[round % std::size(setups)];
         std::string fault = compare_feeds(as_string(tutorial), setup, dir.path());
         ASSERT_EQ(fault, "") << "round " << round << ", " << setup.name;
