@@ -25,12 +25,7 @@ constexpr std::int16_t save_to_end_target = 32767;
 constexpr const char* fallback_shell = "/bin/sh";
 
 // The exit menu: one line per inner row of the box from row 12 to row 19.
-constexpr std::int16_t menu_left = 15;
 constexpr std::int16_t menu_top = 12;
-constexpr std::int16_t menu_right = 65;
-constexpr std::int16_t menu_bottom = 19;
-constexpr std::uint8_t menu_field_column = 28;
-constexpr std::uint8_t menu_field_row = 18;
 constexpr std::int16_t menu_entries = 2;
 const char* const exit_menu_lines[] = {
     "Exit VELKOR",
@@ -40,7 +35,8 @@ const char* const exit_menu_lines[] = {
     "",
     "Selection:",
 };
-static_assert(sizeof exit_menu_lines / sizeof exit_menu_lines[0] == menu_bottom - menu_top - 1);
+constexpr int exit_menu_line_count = sizeof exit_menu_lines / sizeof exit_menu_lines[0];
+static_assert(menu_top + exit_menu_line_count + 1 == 19);
 constexpr std::uint8_t shell_choice = 0;
 
 [[noreturn]] void fail(const char* message) {
@@ -115,10 +111,7 @@ std::uint8_t undo_keys(WaitPoint wait_point) {
 
 std::uint8_t exit_menu(WaitPoint wait_point) {
     std::uint8_t& choice = local_commands.exit_choice;
-    if (dialog_box(menu_left, menu_top, menu_right, menu_bottom, {exit_menu_lines, 6}, menu_field_column,
-                   menu_field_row, &choice, menu_entries, digit_menu_field) != 0) {
-        return 0;
-    }
+    if (ask_menu(menu_top, {exit_menu_lines, exit_menu_line_count}, &choice, menu_entries) != 0) return 0;
     if (choice == shell_choice) {
         dos_shell();
         return 0;

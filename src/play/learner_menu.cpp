@@ -14,12 +14,7 @@ namespace vk {
 namespace {
 
 // One line per inner row of the box from row 11 to row 20.
-constexpr std::int16_t menu_left = 15;
 constexpr std::int16_t menu_top = 11;
-constexpr std::int16_t menu_right = 65;
-constexpr std::int16_t menu_bottom = 20;
-constexpr std::uint8_t menu_field_column = 28;
-constexpr std::uint8_t menu_field_row = 19;
 const char* const menu_lines[] = {
     "Tutorial",
     "",
@@ -31,7 +26,7 @@ const char* const menu_lines[] = {
     "Selection:",
 };
 constexpr int menu_line_count = sizeof menu_lines / sizeof menu_lines[0];
-static_assert(menu_line_count == menu_bottom - menu_top - 1);
+static_assert(menu_top + menu_line_count + 1 == 20);
 
 enum Choice : std::uint8_t { restart = 0, back_one_stop = 1, go_to_stop = 2, quit = 3 };
 constexpr std::int16_t menu_entries = 4;
@@ -63,10 +58,7 @@ std::uint8_t learner_menu(WaitPoint wait_point) {
     // A move starts the replay at a record start, as every wait has it.
     if (editor.interpreter_state != 0) return 0;
     std::uint8_t choice = 0;
-    if (dialog_box(menu_left, menu_top, menu_right, menu_bottom, {menu_lines, menu_line_count}, menu_field_column,
-                   menu_field_row, &choice, menu_entries, digit_menu_field) != 0) {
-        return 0;
-    }
+    if (ask_menu(menu_top, {menu_lines, menu_line_count}, &choice, menu_entries) != 0) return 0;
     int stop = 0;
     switch (choice) {
         case restart: break;

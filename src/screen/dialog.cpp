@@ -34,6 +34,10 @@ constexpr std::uint8_t question_row = 3;
 constexpr int number_buffer_size = 20;
 constexpr std::int16_t yes_no_integer = 2;
 constexpr int file_name_size = 76;
+// Numbered menus stand in the middle of the screen.
+constexpr std::int16_t menu_left = 15;
+constexpr std::int16_t menu_right = 65;
+constexpr std::uint8_t menu_field_column = 28;
 
 // Line lists in fixed storage; the first entry of the first three is the caller's text,
 // set anew at each call.
@@ -235,6 +239,15 @@ int ask_number(const char* question, std::int16_t* number) {
     if (result != 0) return -1;
     *number = parse_number(text);
     return 0;
+}
+
+int ask_menu(std::int16_t top, DialogLines lines, std::uint8_t* choice, std::int16_t entries) {
+    const auto bottom = static_cast<std::int16_t>(top + lines.count + 1);
+    const auto field_row = static_cast<std::uint8_t>(bottom - 1);
+    return dialog_box(menu_left, top, menu_right, bottom, lines, menu_field_column, field_row, choice, entries,
+                      digit_menu_field) == 0
+               ? 0
+               : -1;
 }
 
 }  // namespace vk

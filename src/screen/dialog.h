@@ -31,4 +31,9 @@ int ask_edit_file_name(char* buffer);                           // 76-byte buffe
 int ask_yes_no(const char* question);                           // 1 yes, 2 no, -1 Esc
 int ask_number(const char* question, std::int16_t* number);     // 0, -1 on Esc
 
+// A numbered menu in a box over columns 15 to 65, its top frame on row `top` and one line
+// per inner row; the digit of an entry (1 to `entries`) is taken behind the last line and
+// `choice` gets its index. 0, -1 on Esc.
+int ask_menu(std::int16_t top, DialogLines lines, std::uint8_t* choice, std::int16_t entries);
+
 }  // namespace vk

@@ -320,6 +320,58 @@ INSTANTIATE_TEST_SUITE_P(
                       DigitCase{"Esc", {"3", "Esc"}, 2, -1, 99}),
     [](const auto& p) { return std::string(p.param.name); });
 
+struct MenuCase {
+    const char* name;
+    std::int16_t top;
+    int line_count;  // the first of these lines of menu_text
+    const char* key;
+    int result;
+    int choice;
+};
+
+class NumberedMenu : public ::testing::WithParamInterface<MenuCase>, public DialogTest {};
+
+// The box stands over columns 15 to 65 from its top row, one line per inner row, and the
+// digit is taken behind the last line at column 28.
+TEST_P(NumberedMenu, FramesItsLinesInTheMiddleAndTakesADigitBehindTheLast) {
+    const MenuCase& c = GetParam();
+    const char* menu_text[] = {"Menu", "", "    1. first", "    2. second", "    3. third", "", "Selection:"};
+    t.key(c.key);
+    std::uint8_t choice = 99;
+    EXPECT_EQ(ask_menu(c.top, {menu_text, c.line_count}, &choice, 3), c.result);
+    EXPECT_EQ(choice, c.choice);
+    const Sight& s = watch.last();
+    const int bottom = c.top + c.line_count + 1;
+    EXPECT_EQ(s.cursor, "28," + std::to_string(bottom - 1));
+    for (int r = 1; r <= 25; ++r) {
+        for (int col = 1; col <= 80; ++col) {
+            std::size_t at = Sight::cell(col, r);
+            if (r >= c.top && r <= bottom && col >= 15 && col <= 65) {
+                ASSERT_EQ(s.attribute(col, r), field_colour) << col << "," << r;
+            } else {
+                ASSERT_EQ(s.video[at], before_[at]) << col << "," << r;
+                ASSERT_EQ(s.video[at + 1], before_[at + 1]) << col << "," << r;
+            }
+        }
+    }
+    EXPECT_EQ(s.character(15, c.top), 0xC9);
+    EXPECT_EQ(s.character(65, bottom), 0xBC);
+    const std::string last = menu_text[c.line_count - 1];
+    std::string shown;
+    for (int col = 17; col < 17 + static_cast<int>(last.size()); ++col) {
+        shown += static_cast<char>(s.character(col, bottom - 1));
+    }
+    EXPECT_EQ(shown, last);
+    expect_no_trace();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Menus, NumberedMenu,
+    ::testing::Values(MenuCase{"SevenLinesFromRow11", 11, 7, "3", 0, 2},
+                      MenuCase{"FiveLinesFromRow4", 4, 5, "1", 0, 0},
+                      MenuCase{"Esc", 12, 7, "Esc", -1, 99}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 TEST_F(DialogTest, SmallBoxFramesItsLinesAndCutsThemAtTheFrame) {
     t.key("Enter");
     // Inner text columns 12 to 19: eight characters of each line.
