@@ -17,8 +17,7 @@ Edits a keystroke tutorial: replays it as a learner will see it and stops at
 every recorded key until that key (or Space) is pressed. A bare name means a
 tutorial in the current folder, else beside the program (lesson is ./lesson.tut
 or <program folder>/lesson.tut); a name whose file name has no full stop gets
-".tut". Without a
-name the editor asks for one.
+".tut". Without a name the editor asks for one.
 
 At a stop, hold the hotkey (Ctrl and Alt as shipped; press F12 where the
 terminal cannot report held shift keys) for the help screen, then:
