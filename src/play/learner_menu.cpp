@@ -29,7 +29,7 @@ constexpr int menu_line_count = sizeof menu_lines / sizeof menu_lines[0];
 static_assert(menu_top + menu_line_count + 1 == 20);
 
 enum Choice : std::uint8_t { restart = 0, back_one_stop = 1, go_to_stop = 2, quit = 3 };
-constexpr std::int16_t menu_entries = 4;
+constexpr std::int16_t menu_entries = quit + 1;
 
 // The stop to go back to: the one before the stop waited at, or the last one passed
 // when the hotkey came between stops.

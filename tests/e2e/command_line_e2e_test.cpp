@@ -60,8 +60,8 @@ TEST(CommandLine, AnUnknownOptionIsRefusedAndNothingIsCreated) {
     }
 }
 
-// After "--" a name may begin with a dash. A bare name lies beside the program, so the
-// program is copied into the folder.
+// After "--" a name may begin with a dash. The folder is both the current one and the
+// program's, so the bare name finds the tutorial there either way.
 TEST(CommandLine, DoubleDashEndsTheOptions) {
     TempDir dir;
     std::filesystem::copy_file(bin_path("vkedit"), dir / "vkedit");

@@ -33,7 +33,7 @@ std::vector<Snap> replayed_screens(const std::string& tutorial, const std::strin
     RunOptions options;
     options.cwd = dir.path();
     options.env = {{"VKEDIT_SCRIPT", dir / "steps.txt"}};
-    // A name without a folder would mean the program's folder.
+    // The copy by its full path, whatever lies beside the program under that name.
     RunResult r = run_program({bin_path(program), dir / "tour.tut"}, options);
     std::vector<Snap> snaps = snaps_in(r.out);
     for (Snap& s : snaps) s.screen = drop_trailing_empty_lines(s.screen);
