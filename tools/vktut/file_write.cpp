@@ -1,28 +1,17 @@
 #include "file_write.h"
 
-#include <fstream>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "record/tutorial_file.h"
 
 namespace vk::vktut {
 
-namespace fs = std::filesystem;
-
-bool write_atomically(const fs::path& target, std::string_view bytes) {
-    fs::path temp = target;
-    temp += ".vktut-tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            fs::remove(temp, ignored);
-            return false;
-        }
-    }
-    std::error_code error;
-    fs::rename(temp, target, error);
-    if (error) fs::remove(temp, error);
-    return !error;
+bool write_atomically(const std::filesystem::path& target, std::string_view bytes) {
+    std::string error;
+    return record::write_tutorial(target.string(), std::vector<std::uint8_t>(bytes.begin(), bytes.end()), true,
+                                  error);
 }
 
 }  // namespace vk::vktut

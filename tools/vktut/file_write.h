@@ -6,7 +6,8 @@
 
 namespace vk::vktut {
 
-// Writes beside the target and renames; false when anything failed.
+// Writes beside the target, syncs and renames, as vkrec writes a tutorial; an existing
+// target is replaced. False when anything failed.
 bool write_atomically(const std::filesystem::path& target, std::string_view bytes);
 
 }  // namespace vk::vktut

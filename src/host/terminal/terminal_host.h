@@ -53,9 +53,6 @@ class TerminalHost : public Host {
     void program_ending(pc::Pc& pc, int exit_code) override;
     const char* hotkey_stand_in(pc::Pc& pc) override;
 
-    // Whether the terminal answered the kitty keyboard query (real shift-key holds).
-    bool kitty_keyboard() const { return kitty_; }
-
   private:
     TerminalHost(std::unique_ptr<Tty> tty, TerminalOptions options);
     void service(pc::Pc& pc);
