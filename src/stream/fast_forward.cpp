@@ -1,6 +1,8 @@
 #include "stream/fast_forward.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -61,6 +63,27 @@ std::size_t record_length(const std::uint8_t* p, std::size_t left) {
 #endif
     for (; i < shown; ++i) to[2 * i] = data[i];
     return static_cast<std::uint16_t>(offset + 2 * shown);
+}
+
+// The first byte from `from` on that is not a delay record (delay records are zero
+// bytes), or `count`. Eight bytes at a time: most runs are short and end in the first
+// word, with no branch per delay.
+std::size_t delays_end(const std::uint8_t* bytes, std::size_t from, std::size_t count) {
+    std::size_t j = from;
+    static_assert(op::delay == 0);
+    for (; j + 8 <= count; j += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + j, 8);
+        if (word != 0) {
+            if constexpr (std::endian::native == std::endian::little) {
+                return j + static_cast<std::size_t>(std::countr_zero(word)) / 8;
+            } else {
+                return j + static_cast<std::size_t>(std::countl_zero(word)) / 8;
+            }
+        }
+    }
+    while (j < count && bytes[j] == op::delay) ++j;
+    return j;
 }
 
 }  // namespace
@@ -129,8 +152,7 @@ std::size_t fast_forward_span(const std::uint8_t* bytes, std::size_t count, std:
         const std::uint8_t* p = bytes + i;
         const std::size_t left = count - i;
         if (p[0] == op::delay) {
-            std::size_t j = i + 1;
-            while (j < count && bytes[j] == op::delay) ++j;
+            std::size_t j = delays_end(bytes, i + 1, count);
             if (j == count) break;
             bool cut_key = bytes[j] == op::keystroke && cut_before_key;
             if (cut_key || (bytes[j] == op::cursor_character && e.delays_cut_before_key)) {
