@@ -42,9 +42,7 @@ void restart_replay(bool fast, std::int16_t target) {
     e.fast_forward_to_end = 0;
     e.key_count = 0;
     e.skip_target = target;
-    e.ignore_delays = 0;
-    e.key_mode = single_keys;
-    e.delays_cut_before_key = 0;
+    e.start_modes();
     e.screen_offset = e.source_offset = e.run_count = e.rect_height = 0;
     e.cursor_column = e.cursor_row = e.key_scan = 0;
     e.commentary_write_pos = 0;
