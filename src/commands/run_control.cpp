@@ -99,10 +99,7 @@ std::uint8_t undo_keys(WaitPoint wait_point) {
     e.skip_target = static_cast<std::int16_t>(e.key_count - n - 1);
     e.key_count = 0;
     if (e.skip_target >= 0) e.fast_forward = 1;
-    // The replay starts as a run does.
-    e.ignore_delays = 0;
-    e.key_mode = single_keys;
-    e.delays_cut_before_key = 0;
+    e.start_modes();
     commit_work_file();
     forget_stop();
     if (wait_point != WaitPoint::delay_wait) request_end_of_wait();

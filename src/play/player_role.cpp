@@ -17,8 +17,6 @@ PlayState play;
 
 namespace {
 
-bool single_key_mode() { return (editor.key_mode & single_keys) != 0; }
-
 // The learner closes a box with Space, Esc or Enter.
 bool closes_learner_box(KeyCode k) { return key_char(k) == ' ' || key_char(k) == 0x1B || key_char(k) == 0x0D; }
 
@@ -26,10 +24,10 @@ bool closes_learner_box(KeyCode k) { return key_char(k) == ' ' || key_char(k) ==
 class StopCounter : public Role {
 public:
     void key_stop(KeyCode) override {
-        if (single_key_mode()) play.stops.push_back(editor.key_count);
+        if (editor.single_key_mode()) play.stops.push_back(editor.key_count);
     }
     void commentary(Commentary) override { play.stops.push_back(editor.key_count); }
-    bool plays_delays_before_key() override { return !single_key_mode(); }
+    bool plays_delays_before_key() override { return !editor.single_key_mode(); }
 };
 
 void restart_replay(bool fast, std::int16_t target) {
@@ -42,9 +40,7 @@ void restart_replay(bool fast, std::int16_t target) {
     e.fast_forward_to_end = 0;
     e.key_count = 0;
     e.skip_target = target;
-    e.ignore_delays = 0;
-    e.key_mode = single_keys;
-    e.delays_cut_before_key = 0;
+    e.start_modes();
     e.screen_offset = e.source_offset = e.run_count = e.rect_height = 0;
     e.cursor_column = e.cursor_row = e.key_scan = 0;
     e.commentary_write_pos = 0;
@@ -60,7 +56,7 @@ void PlayerRole::delay() {
 
 void PlayerRole::key_stop(KeyCode key) {
     // An automatic key plays by itself: the delays recorded before it have been waited for.
-    if (!single_key_mode()) return;
+    if (!editor.single_key_mode()) return;
     show_progress();
     wait_for_recorded_key(key, KeyNameShown::after_wrong_key);
     take_pending_jump();
@@ -76,7 +72,7 @@ void PlayerRole::commentary(Commentary box) {
 
 std::uint8_t PlayerRole::hotkey(WaitPoint wait_point) { return learner_menu(wait_point); }
 
-bool PlayerRole::plays_delays_before_key() { return !single_key_mode(); }
+bool PlayerRole::plays_delays_before_key() { return !editor.single_key_mode(); }
 
 PlayerRole& player_role() {
     static PlayerRole role;

@@ -58,6 +58,16 @@ struct EditorState {
     std::array<std::uint8_t, commentary_buffer_size> commentary_buffer{};
     std::uint16_t commentary_write_pos = 0;
     std::uint8_t commentary_tail_count = 0;
+
+    // Whether single-key mode is in force, whatever end_wait_pending says.
+    bool single_key_mode() const { return (key_mode & single_keys) != 0; }
+
+    // The modes as a run starts, for a replay that starts again at the beginning.
+    void start_modes() {
+        ignore_delays = 0;
+        key_mode = single_keys;
+        delays_cut_before_key = 0;
+    }
 };
 extern EditorState editor;
 

@@ -183,6 +183,25 @@ TEST_F(PlayRun, BackOneStopAtTheFirstStopPlaysFromTheStart) {
     EXPECT_EQ(tick_of(s[0]), 6u) << "the delays at the start were waited for again";
 }
 
+TEST_F(PlayRun, ARestartInAutomaticKeysWaitsAtTheFirstKeyAgain) {
+    tutorial(
+        "rect 1,1 80x25 \" \"\n"
+        "text 1,1 \"Press a\"\n"
+        "key a\n"
+        "marker auto-keys\n"
+        "text 2,1 \"auto\"\n"
+        "key b\n"
+        "commentary 12x3 at 5,5 \"Hi\"\n"
+        "key c\n");
+    RunResult r = play("key a\n" + menu("1") + "snap\nkey a\nsnap\nkey Space\nkey Esc\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    auto s = snaps(r.out);
+    ASSERT_GE(s.size(), 2u);
+    EXPECT_EQ(snap_row(s[0], 1), "Press a");
+    EXPECT_EQ(snap_row(s[0], 2), "") << "the replay starts in single-key mode";
+    EXPECT_EQ(snap_row(s[1], 2), "auto");
+}
+
 TEST_F(PlayRun, WithoutANameThePlayerAsksForOneAsTheEditorDoes) {
     tutorial(two_keys);
     RunResult r = play("snap\ntype " + (lesson_dir / "none") + "\nkey Enter\nsnap\nkey Esc\ntype " +

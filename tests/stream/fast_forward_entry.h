@@ -53,7 +53,7 @@ struct FastForwardSetup {
 // player and the exporter do; the editor cuts them always.
 class PlayingRole : public Role {
 public:
-    bool plays_delays_before_key() override { return (editor.key_mode & single_keys) == 0; }
+    bool plays_delays_before_key() override { return !editor.single_key_mode(); }
 };
 
 struct ReplayOutcome {

@@ -37,14 +37,14 @@ public:
     // In single-key mode the learner stops here until the key; automatic keys only type.
     void key_stop(KeyCode key) override {
         cast_.show_screen(pc::machine());
-        if ((editor.key_mode & single_keys) != 0) cast_.marker(key_stop_label(key));
+        if (editor.single_key_mode()) cast_.marker(key_stop_label(key));
         std::string text = key_text(key);
         if (!text.empty()) cast_.input(std::move(text));
     }
 
     // Automatic keys play after the delays recorded before them; where the learner presses
     // the key, the learner's own pause takes the place of the recorded one.
-    bool plays_delays_before_key() override { return (editor.key_mode & single_keys) == 0; }
+    bool plays_delays_before_key() override { return !editor.single_key_mode(); }
 
     // The box stands over the screen until the learner goes on; then the screen is back.
     void commentary(Commentary box) override {
