@@ -49,7 +49,7 @@ private:
                 std::string key = string();
                 space();
                 expect(':');
-                v.members.emplace_back(std::move(key), value());
+                v.members.push_back({std::move(key), value()});
                 space();
                 if (peek() == ',') { ++at_; continue; }
                 expect('}');

@@ -5,21 +5,26 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace vk::test {
 
 struct Json {
+    struct Member;
     enum class Kind { null, boolean, number, string, array, object };
     Kind kind = Kind::null;
     bool boolean = false;
     std::string text;  // a string's value, or a number as written
     std::vector<Json> items;
-    std::vector<std::pair<std::string, Json>> members;
+    std::vector<Member> members;  // a pair would need Json complete here
 
     const Json* find(std::string_view key) const;  // null when absent
     const Json& at(std::string_view key) const;    // throws when absent
+};
+
+struct Json::Member {
+    std::string key;
+    Json value;
 };
 
 // Throws std::runtime_error on anything that is not one JSON value.
