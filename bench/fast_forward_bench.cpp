@@ -9,7 +9,8 @@
 // password question and giving "Save changes" (Alt-X 2 y) at the first stop, so that it
 // replays the whole file to the end and puts the work file in the tutorial's place. The
 // safe copy is `cat` into a file and then fsync, as the editor syncs its work file; the
-// plain copy is `cat` alone.
+// plain copy is `cat` alone. Beside them, the floor any replay of the file stands on: its
+// records walked alone, from memory, with nothing done for them.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +28,7 @@
 
 #include "pc/pc.h"
 #include "replay_support.h"
+#include "stream/format.h"
 
 extern char** environ;
 
@@ -91,9 +94,61 @@ ChildRun run_child(const std::vector<std::string>& argv, const std::string& out_
 // ---- fast-forward against copies ----------------------------------------------------------
 
 struct CopyFigures {
-    double fast_forward = 1e30, safe_copy = 1e30, plain_copy = 1e30;
+    double fast_forward = 1e30, safe_copy = 1e30, plain_copy = 1e30, walk = 1e30;
     long max_rss_kib = 0;
 };
+
+// ---- the floor: the records walked alone ----------------------------------------------------
+
+// A record's length from its first bytes, by table: the fixed part by opcode, and the count
+// byte where there is one (text runs, data blocks). Bytes that start no record of the
+// screen take one byte, which is no slower than anything a replay does with them.
+struct LengthTable {
+    std::array<std::uint8_t, 256> fixed{}, count_at{};
+    constexpr LengthTable() {
+        namespace op = vk::op;
+        fixed.fill(1);
+        fixed[op::text_run] = 4, count_at[op::text_run] = 3;
+        fixed[op::data_block] = 2, count_at[op::data_block] = 1;
+        fixed[op::cursor] = fixed[op::keystroke] = 3;
+        fixed[op::horizontal_run] = fixed[op::vertical_run] = 5;
+        fixed[op::rectangle] = 6;
+        fixed[op::block_move] = 7;
+        for (int filler : {int{op::cursor_character}, 0x07, 0x08, 0x0B, 0x0D, 0x0E}) fixed[filler] = 2;
+    }
+};
+
+// The walk from record start to record start through `bytes`, one record after the other
+// with no branch on its kind (the fastest of the walks tried; a switch on the kind, a jump a
+// kind, and delay runs folded eight bytes at a time were all slower): every replay of the
+// file does at least this. Returns the number of records, which keeps the walk from being
+// left out.
+std::size_t walk_records(const std::vector<std::uint8_t>& bytes) {
+    static constexpr LengthTable table;
+    const std::uint8_t* b = bytes.data();
+    const std::size_t n = bytes.size() - 256;  // the file; 256 bytes of padding behind it
+    std::size_t records = 0;
+    for (std::size_t i = 0; i < n; ++records) {
+        std::uint8_t op = b[i];
+        std::size_t at = table.count_at[op];
+        i += table.fixed[op] + (at ? vk::count_of(b[i + at]) : 0);
+    }
+    return records;
+}
+
+double walk_seconds(const std::string& tutorial, int rounds) {
+    std::ifstream in(tutorial, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    bytes.resize(bytes.size() + 256, 0x07);
+    double best = 1e30;
+    for (int round = 0; round < rounds; ++round) {
+        Clock::time_point start = Clock::now();
+        std::size_t records = walk_records(bytes);
+        best = std::min(best, seconds_since(start));
+        if (records == 0) std::fprintf(stderr, "the walk found no records\n");
+    }
+    return best;
+}
 
 double safe_copy(const std::string& from, const std::string& to) {
     Clock::time_point start = Clock::now();
@@ -139,6 +194,7 @@ CopyFigures measure_copies(const std::string& vkedit, const std::string& dir, st
         f.safe_copy = std::min(f.safe_copy, safe_copy(tutorial, dir + "/copy.out"));
         f.plain_copy = std::min(f.plain_copy, plain_copy(tutorial, dir + "/copy.out"));
     }
+    f.walk = walk_seconds(tutorial, rounds);
     fs::remove_all(dir);
     return f;
 }
@@ -217,20 +273,25 @@ int main(int argc, char** argv) {
     bool all_ok = true;
 
     std::printf("fast-forward of the whole program (Save changes at the first stop), best of 3\n");
-    std::printf("%-6s %8s %9s %9s %9s %9s %9s %10s\n", "where", "MiB", "ff s", "safe s", "plain s",
-                "ff/safe", "ff/plain", "peak KiB");
+    std::printf("%-6s %5s %7s %7s %7s %8s %8s %7s %6s %9s\n", "where", "MiB", "ff s", "safe s", "plain s",
+                "ff/safe", "ff/plain", "walk s", "floor", "peak KiB");
     for (auto [where, dir] : {std::pair{"disk", disk}, std::pair{"tmpfs", tmpfs}}) {
         for (std::size_t mib : sizes) {
             CopyFigures f = measure_copies(vkedit, dir, mib, 3);
+            bool on_disk = std::string(where) == "disk";
             double to_safe = f.fast_forward / f.safe_copy, to_plain = f.fast_forward / f.plain_copy;
-            std::printf("%-6s %8zu %9.3f %9.3f %9.3f %9.2f %9.2f %10ld\n", where, mib, f.fast_forward,
-                        f.safe_copy, f.plain_copy, to_safe, to_plain, f.max_rss_kib);
-            bool ok = f.max_rss_kib < 8 * 1024 &&
-                      (std::string(where) == "disk" ? to_safe <= 1.5 : to_plain <= 2.5);
+            // The copy the target compares with, and what a replay costs at the least: the
+            // walk, then the copy's own work of putting the bytes in the file.
+            double copy = on_disk ? f.safe_copy : f.plain_copy;
+            double floor = 1 + f.walk / copy;
+            std::printf("%-6s %5zu %7.3f %7.3f %7.3f %8.2f %8.2f %7.3f %6.2f %9ld\n", where, mib, f.fast_forward,
+                        f.safe_copy, f.plain_copy, to_safe, to_plain, f.walk, floor, f.max_rss_kib);
+            bool ok = f.max_rss_kib < 8 * 1024 && (on_disk ? to_safe <= 1.5 : to_plain <= 2.5);
             all_ok = all_ok && ok;
         }
     }
-    std::printf("targets: ff/safe <= 1.5 on disk, ff/plain <= 2.5 on tmpfs, peak < 8192 KiB\n\n");
+    std::printf("targets: ff/safe <= 1.5 on disk, ff/plain <= 2.5 on tmpfs, peak < 8192 KiB\n");
+    std::printf("walk: the records walked alone, from memory; floor: 1 + walk / the copy of the target\n\n");
 
     fs::create_directories(tmpfs);
     vk::pc::Pc pc;  // a host that does nothing: in fast-forward nothing waits
