@@ -8,7 +8,6 @@
 #include <functional>
 #include <optional>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "host/host.h"
@@ -97,10 +96,6 @@ public:
     std::uint32_t tick_count() const { return memory_.peek_dword(bda::at(bda::tick_count)); }
     unsigned stack_switch_depth() const { return stack_switch_depth_; }
 
-    // The DOS program's own path, as DOS hands it to a program (absolute).
-    const std::string& program_path() const { return program_path_; }
-    void set_program_path(std::string path) { program_path_ = std::move(path); }
-
 private:
     struct BiosService {
         std::uint8_t vector;
@@ -135,7 +130,6 @@ private:
     unsigned stack_switch_depth_ = 0;
     unsigned speaker_reported_ = 0;  // Hz last told to the host, 0 for silent
     bool speaker_pending_ = false;   // ports written since the host was last told
-    std::string program_path_;
 };
 
 namespace detail {
