@@ -43,6 +43,10 @@ const UndoCase undo_cases[] = {
     // replay stops at the marker in front of the stop, which is asked about (n keeps it).
     {"AfterAMarkerOneLeadsToTheSameStop", "abcd", "key (\nkey x\nhold A\nhold\nkey U\ntype 1\nkey Enter",
      "nefgh", keys_a_to_h().substr(0, 12) + bytes({0x09, 0xFC}) + keys_a_to_h().substr(12), true},
+    // The replay starts again in single-key mode, so the automatic key marker changes the
+    // mode and is asked about, not dropped as one that repeats the mode in force.
+    {"AnAutomaticKeyMarkerIsAskedAboutAgain", "abcd", "key [\nkey x\nhold A\nhold\nkey U\ntype 1\nkey Enter",
+     "nefgh", keys_a_to_h().substr(0, 12) + bytes({0x09, 0xFF}) + keys_a_to_h().substr(12), true},
 };
 
 class Undo : public ::testing::TestWithParam<UndoCase> {};
@@ -64,6 +68,23 @@ TEST_P(Undo, CommitsAndReplaysUpToTheChosenStop) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Undo, ::testing::ValuesIn(undo_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A run of delays before a cursor character is cut only when the run before it was cut
+// before a key, as every run before a key is here. The replay after an undo starts afresh,
+// so the run at the head, which nothing cut the first time, stays.
+TEST(Undo, TheReplayStartsWithNoRunCut) {
+    std::string keys_after_delays;
+    for (int i = 0; i < 8; ++i) keys_after_delays += bytes({0x00, 0x0F, scans[i], 'a' + i});
+    const std::string head = bytes({0x00, 0x00, 0x0A, 'x'});
+    Session s;
+    s.start(head + keys_after_delays);
+    s.steps(key_steps("abcd"));
+    s.steps("hold A\nhold\nkey U\ntype 2\nkey Enter");
+    s.steps(key_steps("cdefgh"));
+    EXPECT_EQ(s.run(), 0);
+    EXPECT_EQ(s.steps_left(), 0u);
+    EXPECT_EQ(hex(s.tutorial()), hex(head + keys_a_to_h()));
+}
 
 TEST(Undo, EscChangesNothing) {
     Session s;
