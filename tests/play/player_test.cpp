@@ -202,6 +202,23 @@ TEST_F(PlayRun, ARestartInAutomaticKeysWaitsAtTheFirstKeyAgain) {
     EXPECT_EQ(snap_row(s[1], 2), "auto");
 }
 
+TEST_F(PlayRun, ARestartAfterAnIgnoreMarkerWaitsForTheDelaysAgain) {
+    tutorial(
+        "rect 1,1 80x25 \" \"\n"
+        "delay 3\n"
+        "text 1,1 \"Press a\"\n"
+        "key a\n"
+        "marker ignore-delays\n"
+        "delay 7\n"
+        "key b\n");
+    RunResult r = play("key a\n" + menu("1") + "snap\nkey a\nkey b\nkey Esc\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    auto s = snaps(r.out);
+    ASSERT_GE(s.size(), 1u);
+    EXPECT_EQ(snap_row(s[0], 1), "Press a");
+    EXPECT_EQ(tick_of(s[0]), 6u) << "the replay starts with the delays in use";
+}
+
 TEST_F(PlayRun, WithoutANameThePlayerAsksForOneAsTheEditorDoes) {
     tutorial(two_keys);
     RunResult r = play("snap\ntype " + (lesson_dir / "none") + "\nkey Enter\nsnap\nkey Esc\ntype " +
