@@ -21,7 +21,7 @@
 #include "pc/dos_file.h"
 #include "pc/pc.h"
 #include "run/edit_run.h"
-#include "run/editor_state.h"
+#include "stream/editor_state.h"
 #include "screen/video.h"
 #include "replay_support.h"
 

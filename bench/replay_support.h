@@ -15,7 +15,7 @@
 #include "input/timing.h"
 #include "pc/dos_file.h"
 #include "run/edit_run.h"
-#include "run/editor_state.h"
+#include "stream/editor_state.h"
 #include "screen/video.h"
 
 namespace vk::bench {

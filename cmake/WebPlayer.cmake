@@ -1,9 +1,9 @@
 # The parts of the page that `vktut export --format html` writes, put beside vktut in
-# bin/web: ours from tools/vktut/web, and the web player from npm. npm installs the pinned
-# player (and, for the tests, the browser driver) into tools/vktut/web/node_modules when
+# bin/web: ours from src/export/web, and the web player from npm. npm installs the pinned
+# player (and, for the tests, the browser driver) into src/export/web/node_modules when
 # the lock file is newer than what is installed; an installed one is used without the
 # network. Without npm, the page cannot be made and the html format says so.
-set(VKEDIT_WEB_SOURCE ${CMAKE_SOURCE_DIR}/tools/vktut/web)
+set(VKEDIT_WEB_SOURCE ${CMAKE_SOURCE_DIR}/src/export/web)
 set(VKEDIT_WEB_OUT ${VKEDIT_BIN_DIR}/web)
 
 set(VKEDIT_WEB_OWN_OUT "")

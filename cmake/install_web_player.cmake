@@ -6,7 +6,7 @@ set(player ${SOURCE}/node_modules/asciinema-player/dist/bundle)
 
 if(NOT EXISTS ${installed} OR ${SOURCE}/package-lock.json IS_NEWER_THAN ${installed})
   if(NPM)
-    message(STATUS "npm: installing the web player from tools/vktut/web/package-lock.json")
+    message(STATUS "npm: installing the web player from src/export/web/package-lock.json")
     execute_process(COMMAND ${NPM} ci --prefer-offline --no-audit --no-fund ${OMIT}
       WORKING_DIRECTORY ${SOURCE} RESULT_VARIABLE failed OUTPUT_QUIET)
     if(failed)

@@ -6,8 +6,8 @@
 
 #include "config/configuration.h"
 #include "pc/dos_process.h"
-#include "run/editor_state.h"
-#include "run/program_memory.h"
+#include "stream/editor_state.h"
+#include "pc/program_memory.h"
 #include "screen/console.h"
 #include "screen/dialog.h"
 #include "screen/error_box.h"

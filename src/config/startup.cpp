@@ -9,7 +9,7 @@
 #include "input/timing.h"
 #include "pc/dos_file.h"
 #include "pc/program_exit.h"
-#include "run/editor_state.h"
+#include "stream/editor_state.h"
 #include "screen/console.h"
 
 namespace vk {

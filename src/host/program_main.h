@@ -3,7 +3,7 @@
 // script, else the terminal host), builds the PC, runs, and passes an ending signal on.
 #pragma once
 
-#include "run/command_line.h"
+#include "host/command_line.h"
 
 namespace vk::host {
 

@@ -3,8 +3,8 @@
 #include "config/configuration.h"
 #include "pc/bios_data.h"
 #include "pc/pc.h"
-#include "run/editor_state.h"
-#include "run/program_memory.h"
+#include "stream/editor_state.h"
+#include "pc/program_memory.h"
 
 namespace vk {
 

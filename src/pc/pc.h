@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/host.h"
+#include "pc/host.h"
 #include "pc/bios_data.h"
 #include "pc/far_ptr.h"
 #include "pc/memory.h"

@@ -4,7 +4,7 @@
 
 #include "pc/program_exit.h"
 #include "play/player_role.h"
-#include "run/editor_state.h"
+#include "stream/editor_state.h"
 #include "screen/dialog.h"
 #include "screen/error_box.h"
 #include "stream/waits.h"

@@ -5,7 +5,7 @@
 #include "pc/dos_file.h"
 #include "pc/pc.h"
 #include "play/learner_menu.h"
-#include "run/program_memory.h"
+#include "pc/program_memory.h"
 #include "screen/video.h"
 #include "stream/command_records.h"
 #include "stream/copy_loop.h"

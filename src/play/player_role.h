@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "run/editor_state.h"
+#include "stream/editor_state.h"
 #include "screen/console.h"
 #include "stream/role.h"
 

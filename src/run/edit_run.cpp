@@ -10,7 +10,7 @@
 #include "pc/dos_file.h"
 #include "pc/pc.h"
 #include "pc/program_exit.h"
-#include "run/editor_state.h"
+#include "stream/editor_state.h"
 #include "run/tutorial_files.h"
 #include "run/tutorial_open.h"
 #include "screen/console.h"

@@ -1,7 +1,7 @@
 // vkedit: edits a keystroke tutorial on a PC of its own, shown on this terminal or driven
 // by a script (VKEDIT_SCRIPT=FILE).
 #include "host/program_main.h"
-#include "run/command_line.h"
+#include "host/command_line.h"
 #include "run/edit_run.h"
 
 namespace {

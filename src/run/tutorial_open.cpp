@@ -2,7 +2,7 @@
 
 #include "pc/dos_file.h"
 #include "pc/program_exit.h"
-#include "run/editor_state.h"
+#include "stream/editor_state.h"
 #include "screen/console.h"
 #include "screen/dialog.h"
 #include "screen/error_box.h"

@@ -6,7 +6,7 @@
 
 #include "config/configuration.h"
 #include "pc/pc.h"
-#include "run/program_memory.h"
+#include "pc/program_memory.h"
 #include "screen/video.h"
 
 namespace vk {

@@ -5,7 +5,7 @@
 #include "config/configuration.h"
 #include "input/keyboard.h"
 #include "pc/pc.h"
-#include "run/program_memory.h"
+#include "pc/program_memory.h"
 #include "screen/console.h"
 #include "screen/frame.h"
 #include "screen/video.h"

@@ -4,7 +4,7 @@
 
 #include "pc/pc.h"
 #include "pc/regs.h"
-#include "run/program_memory.h"
+#include "pc/program_memory.h"
 #include "screen/console.h"
 
 namespace vk {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "pc/dos_file.h"
-#include "run/editor_state.h"
+#include "stream/editor_state.h"
 #include "stream/format.h"
 #include "stream/fast_forward.h"
 #include "stream/interpreter.h"

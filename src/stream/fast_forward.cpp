@@ -10,7 +10,7 @@
 
 #include "pc/dos_file.h"
 #include "pc/pc.h"
-#include "run/editor_state.h"
+#include "stream/editor_state.h"
 #include "screen/video.h"
 #include "stream/format.h"
 #include "stream/screen_records.h"

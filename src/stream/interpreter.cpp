@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "pc/pc.h"
-#include "run/editor_state.h"
+#include "stream/editor_state.h"
 #include "screen/video.h"
 #include "stream/command_records.h"
 #include "stream/screen_records.h"

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "run/editor_state.h"
+#include "stream/editor_state.h"
 
 namespace vk {
 

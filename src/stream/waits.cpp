@@ -4,8 +4,8 @@
 #include "input/key_names.h"
 #include "input/show_key_name.h"
 #include "input/timing.h"
-#include "run/editor_state.h"
-#include "run/program_memory.h"
+#include "stream/editor_state.h"
+#include "pc/program_memory.h"
 #include "screen/video.h"
 
 namespace vk {

@@ -9,7 +9,7 @@
 #include "pc/dos_file.h"
 #include "pc/program_exit.h"
 #include "pc/timing.h"
-#include "run/editor_state.h"
+#include "stream/editor_state.h"
 #include "screen/video.h"
 #include "stream/command_records.h"
 #include "stream/interpreter.h"

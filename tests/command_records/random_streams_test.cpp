@@ -10,7 +10,7 @@
 #include "config/configuration.h"
 #include "pc/dos_file.h"
 #include "pc/program_exit.h"
-#include "run/editor_state.h"
+#include "stream/editor_state.h"
 #include "stream/interpreter.h"
 #include "support/files.h"
 #include "support/test_pc.h"

@@ -14,11 +14,11 @@
 #include <string>
 
 #include "config/configuration.h"
-#include "host/host.h"
+#include "pc/host.h"
 #include "input/timing.h"
 #include "pc/dos_file.h"
 #include "pc/pc.h"
-#include "run/editor_state.h"
+#include "stream/editor_state.h"
 #include "screen/video.h"
 #include "stream/interpreter.h"
 #include "../stream/stream_fuzz_entry.h"

@@ -9,7 +9,7 @@
 #include "commands/commentary_edit.h"
 #include "config/configuration.h"
 #include "pc/dos_file.h"
-#include "run/editor_state.h"
+#include "stream/editor_state.h"
 #include "session.h"
 #include "stream/interpreter.h"
 

@@ -5,7 +5,7 @@
 #include "commands/local_commands.h"
 #include "config/configuration.h"
 #include "pc/pc.h"
-#include "run/program_memory.h"
+#include "pc/program_memory.h"
 #include "screen/video.h"
 #include "session.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "commands/commentary_edit.h"
-#include "run/editor_state.h"
+#include "stream/editor_state.h"
 #include "session.h"
 
 namespace vk::test {

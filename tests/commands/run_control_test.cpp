@@ -3,7 +3,7 @@
 
 #include "commands/local_commands.h"
 #include "config/configuration.h"
-#include "run/editor_state.h"
+#include "stream/editor_state.h"
 #include "session.h"
 
 namespace vk::test {

@@ -14,7 +14,7 @@
 #include "pc/dos_file.h"
 #include "pc/program_exit.h"
 #include "run/edit_run.h"
-#include "run/editor_state.h"
+#include "stream/editor_state.h"
 
 namespace vk::test {
 

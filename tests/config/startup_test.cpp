@@ -13,8 +13,8 @@
 #include "config/config_fixture.h"
 #include "config/configuration.h"
 #include "pc/program_exit.h"
-#include "run/editor_state.h"
-#include "run/program_memory.h"
+#include "stream/editor_state.h"
+#include "pc/program_memory.h"
 #include "screen/console.h"
 
 namespace vk::test {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
+#include "pc/host.h"
 #include "pc/pc.h"
 #include "screen/console.h"
 #include "support/test_pc.h"

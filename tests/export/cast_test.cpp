@@ -1,5 +1,5 @@
 // The asciicast writer, read back with the tests' own JSON reader.
-#include "vktut/cast.h"
+#include "export/cast.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The exporter's replay, in process: what each record gives in the cast.
-#include "vktut/export.h"
+#include "export/export.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "config/configuration.h"
 #include "pc/bios_data.h"
 #include "pc/dos_file.h"
-#include "run/editor_state.h"
-#include "run/program_memory.h"
+#include "stream/editor_state.h"
+#include "pc/program_memory.h"
 #include "support/files.h"
 #include "support/test_pc.h"
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "host/host.h"
+#include "pc/host.h"
 #include "pc/bios_data.h"
 #include "pc/pc.h"
 

@@ -1,6 +1,6 @@
 #include "pc/dos_file.h"
 #include "play_fixture.h"
-#include "run/editor_state.h"
+#include "stream/editor_state.h"
 #include "stream/copy_loop.h"
 #include "stream/role.h"
 #include "support/test_pc.h"

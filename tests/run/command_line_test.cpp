@@ -1,5 +1,5 @@
 // The command line as every program of the tool chain reads it.
-#include "run/command_line.h"
+#include "host/command_line.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "input/keyboard.h"
 #include "pc/program_exit.h"
 #include "run/edit_run.h"
-#include "run/editor_state.h"
+#include "stream/editor_state.h"
 #include "stream/format.h"
 #include "support/files.h"
 #include "support/test_pc.h"

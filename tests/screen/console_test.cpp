@@ -7,7 +7,7 @@
 #include <string>
 
 #include "config/configuration.h"
-#include "run/program_memory.h"
+#include "pc/program_memory.h"
 #include "screen/video.h"
 #include "support/test_pc.h"
 

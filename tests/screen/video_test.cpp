@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "run/program_memory.h"
+#include "pc/program_memory.h"
 #include "screen/console.h"
 #include "support/test_pc.h"
 

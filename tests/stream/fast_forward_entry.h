@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "config/configuration.h"
-#include "host/host.h"
+#include "pc/host.h"
 #include "input/timing.h"
 #include "pc/dos_file.h"
 #include "pc/pc.h"
-#include "run/editor_state.h"
+#include "stream/editor_state.h"
 #include "screen/console.h"
 #include "screen/video.h"
 #include "stream/copy_loop.h"

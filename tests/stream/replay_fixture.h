@@ -12,7 +12,7 @@
 #include "config/configuration.h"
 #include "input/timing.h"
 #include "pc/dos_file.h"
-#include "run/editor_state.h"
+#include "stream/editor_state.h"
 #include "screen/video.h"
 #include "stream/interpreter.h"
 #include "support/files.h"

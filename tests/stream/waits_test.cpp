@@ -11,8 +11,8 @@
 #include "host/screen_text.h"
 #include "input/timing.h"
 #include "pc/bios_data.h"
-#include "run/editor_state.h"
-#include "run/program_memory.h"
+#include "stream/editor_state.h"
+#include "pc/program_memory.h"
 #include "support/test_pc.h"
 
 namespace vk::test {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "host/screen_text.h"
-#include "run/editor_state.h"
+#include "stream/editor_state.h"
 
 namespace vk::test {
 

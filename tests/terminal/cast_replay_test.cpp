@@ -11,12 +11,12 @@
 #include "cast_stops.h"
 #include "script_snaps.h"
 #include "support/cast_reader.h"
-#include "vktut/export.h"
+#include "export/export.h"
 #include "vktut/record_splitter.h"
 #include "host/screen_text.h"
 #include "pc/bios_data.h"
 #include "support/test_pc.h"
-#include "vktut/cast_recorder.h"
+#include "export/cast_recorder.h"
 
 namespace vk::test {
 namespace {

@@ -11,7 +11,7 @@
 #include "support/files.h"
 #include "tmux_pane.h"
 #include "tutorial_stops.h"
-#include "vktut/cast_reader.h"
+#include "record/cast_reader.h"
 
 namespace vk::test {
 namespace {

@@ -12,8 +12,8 @@
 #include "script_snaps.h"
 #include "support/cast_reader.h"
 #include "support/files.h"
-#include "vktut/cast.h"
-#include "vktut/export.h"
+#include "export/cast.h"
+#include "export/export.h"
 
 namespace vk::test {
 namespace {
@@ -37,7 +37,7 @@ class WebPage : public ::testing::Test {
     void SetUp() override {
         node = find_program("node");
         chromium = chromium_program();
-        puppeteer = source_path("tools/vktut/web/node_modules/puppeteer-core");
+        puppeteer = source_path("src/export/web/node_modules/puppeteer-core");
         if (node.empty()) GTEST_SKIP() << "node is not installed (scripts/test installs it as root)";
         if (chromium.empty()) GTEST_SKIP() << "chromium is not installed (scripts/test installs it as root)";
         if (!file_exists(puppeteer + "/package.json")) GTEST_SKIP() << "puppeteer-core is not installed (the build installs it with npm)";

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "support/files.h"
-#include "vktut/cast_import.h"
-#include "vktut/cast_reader.h"
+#include "record/cast_import.h"
+#include "record/cast_reader.h"
 #include "vktut/record_splitter.h"
 
 namespace vk::vktut {

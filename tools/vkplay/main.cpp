@@ -2,7 +2,7 @@
 // terminal or driven by a script (VKEDIT_SCRIPT=FILE).
 #include "host/program_main.h"
 #include "play/play_run.h"
-#include "run/command_line.h"
+#include "host/command_line.h"
 
 namespace {
 

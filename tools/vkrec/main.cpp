@@ -27,7 +27,7 @@
 #include "record/record_writer.h"
 #include "record/tutorial_file.h"
 #include "record/typed_keys.h"
-#include "run/command_line.h"
+#include "host/command_line.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <iostream>
 #include <string>
 
-#include "export.h"
+#include "export/export.h"
 #include "file_write.h"
-#include "web_page.h"
+#include "export/web_page.h"
 
 namespace vk::vktut {
 

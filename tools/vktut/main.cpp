@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "cast_import.h"
-#include "export.h"
+#include "record/cast_import.h"
+#include "export/export.h"
 #include "file_write.h"
 #include "pc/dos_process.h"
-#include "run/command_line.h"
+#include "host/command_line.h"
 #include "text_form.h"
 
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <deque>
 
-#include "host/host.h"
+#include "pc/host.h"
 #include "host/script/script.h"
 
 namespace vk::host {

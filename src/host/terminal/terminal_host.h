@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "host/host.h"
+#include "pc/host.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/renderer.h"
 #include "host/terminal/tick_clock.h"

@@ -1,13 +1,13 @@
-#include "export.h"
+#include "export/export.h"
 
-#include "cast_recorder.h"
+#include "export/cast_recorder.h"
 #include "config/configuration.h"
 #include "input/key_names.h"
 #include "pc/cp437.h"
 #include "pc/dos_file.h"
 #include "pc/pc.h"
 #include "pc/program_exit.h"
-#include "run/editor_state.h"
+#include "stream/editor_state.h"
 #include "run/tutorial_open.h"
 #include "screen/console.h"
 #include "screen/video.h"
@@ -15,7 +15,7 @@
 #include "stream/copy_loop.h"
 #include "stream/format.h"
 #include "stream/role.h"
-#include "web_page.h"
+#include "export/web_page.h"
 
 namespace vk::vktut {
 

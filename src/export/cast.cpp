@@ -1,4 +1,4 @@
-#include "cast.h"
+#include "export/cast.h"
 
 #include <array>
 #include <cstdio>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cast.h"
+#include "export/cast.h"
 #include "host/terminal/renderer.h"
 
 namespace vk::pc {

@@ -1,4 +1,4 @@
-#include "web_page.h"
+#include "export/web_page.h"
 
 #include <array>
 #include <fstream>

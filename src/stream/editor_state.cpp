@@ -1,4 +1,4 @@
-#include "run/editor_state.h"
+#include "stream/editor_state.h"
 
 #include "commands/commentary_edit.h"
 #include "commands/editor_role.h"

@@ -1,4 +1,4 @@
-#include "cast_recorder.h"
+#include "export/cast_recorder.h"
 
 #include "pc/bios_data.h"
 #include "pc/pc.h"

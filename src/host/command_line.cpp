@@ -1,4 +1,4 @@
-#include "run/command_line.h"
+#include "host/command_line.h"
 
 #include "build_stamp.h"
 #include "config/startup.h"

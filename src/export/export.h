@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "cast.h"
+#include "export/cast.h"
 #include "input/key_code.h"
 
 namespace vk::vktut {

@@ -1,4 +1,4 @@
-#include "cast_import.h"
+#include "record/cast_import.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,7 +9,7 @@
 #include <iostream>
 #include <iterator>
 
-#include "cast_reader.h"
+#include "record/cast_reader.h"
 #include "record/emulation.h"
 #include "record/record_writer.h"
 #include "record/tutorial_file.h"

@@ -1,4 +1,4 @@
-#include "cast_reader.h"
+#include "record/cast_reader.h"
 
 #include <charconv>
 #include <cmath>
