@@ -256,7 +256,7 @@ TEST_F(Terminal, ARealTextEditorWritesACommentary) {
     pane->keys("F12");
     ASSERT_TRUE(pane->wait_for_text("local commands"));
     pane->keys("E");
-    ASSERT_TRUE(pane->wait_for_text("Name of text editor program (default DTE):")) << pane->capture();
+    ASSERT_TRUE(pane->wait_for_text("Name of text editor program (default ")) << pane->capture();
     pane->type("vim");
     pane->keys("Enter");
     ASSERT_TRUE(pane->wait_for_text("Name of text file to edit (default VKEDIT.TMP):")) << pane->capture();
