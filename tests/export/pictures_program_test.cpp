@@ -141,5 +141,27 @@ TEST_F(PicturesProgram, TheSamplesGifIsSmall) {
     EXPECT_LT(played, 100 * 100) << "a viewer sees the sample through in under 100 seconds";
 }
 
+// The pictures the README shows are what vktut makes of the sample now (the build target
+// sample_pictures makes them, as cmake/SamplePictures.cmake lists them).
+TEST_F(PicturesProgram, TheSamplesPicturesInExamplesAreWhatVktutMakesNow) {
+    struct Case {
+        std::vector<std::string> options;
+        const char* file;
+    };
+    const Case cases[] = {
+        {{"--format", "gif"}, "examples/tour.gif"},
+        {{"--format", "png", "--stop", "23"}, "examples/tour-help.png"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"-o", "-", bin_path("tour.tut")});
+        RunResult r = vktut(args);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_TRUE(r.out == read_file(source_path(c.file)))
+            << c.file << " is not what vktut makes of the sample now: make it again with "
+            << "cmake --build --preset release --target sample_pictures";
+    }
+}
+
 }  // namespace
 }  // namespace vk::test
