@@ -30,7 +30,7 @@ struct Usage {
 };
 // clang-format off
 constexpr Usage usages[] = {
-    {"cut",    "vktut cut TUTORIAL N[-M] [-o OUT] [--password TEXT] [--force]"},
+    {"cut",    "vktut cut TUTORIAL STOPS [-o OUT] [--password TEXT] [--force]"},
     {"retime", "vktut retime TUTORIAL [--speed F] [--max-pause SECONDS] [-o OUT] [--password TEXT] [--force]"},
     {"join",   "vktut join A B... -o OUT [--password TEXT] [--force]"},
 };

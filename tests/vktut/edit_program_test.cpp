@@ -224,7 +224,7 @@ TEST_F(EditProgram, BadCommandLinesAreRefusedWithTheUsage) {
 TEST_F(EditProgram, HelpNamesTheEditingCommands) {
     const RunResult r = vktut({"--help"});
     EXPECT_EQ(r.exit_code, 0);
-    for (const char* line : {"vktut cut TUTORIAL N[-M]", "vktut retime TUTORIAL [--speed F] [--max-pause SECONDS]",
+    for (const char* line : {"vktut cut TUTORIAL STOPS", "vktut retime TUTORIAL [--speed F] [--max-pause SECONDS]",
                              "vktut join A B... -o OUT"}) {
         EXPECT_NE(r.out.find(line), std::string::npos) << line;
     }

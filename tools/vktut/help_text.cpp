@@ -6,7 +6,7 @@ const char* const help_text = R"(usage: vktut dump FILE
        vktut build TEXT [-o FILE]
        vktut import [-o TUTORIAL] [--idle-limit SECONDS] [--force] RECORDING.cast
        vktut export [--format cast|cast3|html] [-o OUT] [--password TEXT] TUTORIAL
-       vktut cut TUTORIAL N[-M] [-o OUT] [--password TEXT] [--force]
+       vktut cut TUTORIAL STOPS [-o OUT] [--password TEXT] [--force]
        vktut retime TUTORIAL [--speed F] [--max-pause SECONDS] [-o OUT]
                     [--password TEXT] [--force]
        vktut join A B... -o OUT [--password TEXT] [--force]
@@ -29,7 +29,7 @@ export plays TUTORIAL as a learner sees it and writes it for the web: an
        standard output. A tutorial locked by a password needs --password
        (--password - reads it from standard input). The same tutorial gives
        the same bytes; SOURCE_DATE_EPOCH, when set, is the cast's timestamp.
-cut    takes stops N to M (N alone: one stop) out of TUTORIAL, with all that
+cut    takes STOPS (N, or N-M for stops N to M) out of TUTORIAL, with all that
        was recorded from stop N up to stop M+1; stops are counted as vkplay
        counts them (a key in single-key mode, a commentary box). In their place
        go the records from the screen at stop N to the screen at stop M+1, so

@@ -37,7 +37,7 @@ constexpr const char* usage_lines =
     "       vktut build TEXT [-o FILE]\n"
     "       vktut import [-o TUTORIAL] [--idle-limit SECONDS] [--force] RECORDING.cast\n"
     "       vktut export [--format cast|cast3|html] [-o OUT] [--password TEXT] TUTORIAL\n"
-    "       vktut cut TUTORIAL N[-M] [-o OUT] [--password TEXT] [--force]\n"
+    "       vktut cut TUTORIAL STOPS [-o OUT] [--password TEXT] [--force]\n"
     "       vktut retime TUTORIAL [--speed F] [--max-pause SECONDS] [-o OUT] [--password TEXT] [--force]\n"
     "       vktut join A B... -o OUT [--password TEXT] [--force]\n"
     "       vktut --help | --version\n";
