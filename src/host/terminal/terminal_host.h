@@ -32,6 +32,8 @@ std::uint16_t shift_bits_from_console(std::uint8_t kg);
 // COLORTERM, TERM, STY, TMUX, NO_COLOR, VKEDIT_BELL and the locale's character set from
 // the environment.
 TerminalOptions terminal_options_from_environment();
+// How the terminal that TERM names sends its keys.
+KeyDialect key_dialect_for(const char* term);
 
 class TerminalHost : public Host {
   public:
@@ -91,7 +93,9 @@ class TerminalHost : public Host {
     bool answers_pending_ = false;  // the device-attributes answer has not come yet
     bool given_back_ = false;       // the program ended and the terminal is the shell's
     std::string last_words_;        // said after the terminal is given back
-    bool full_bell_rung_ = false;   // keys were dropped for want of room, and the bell rang
+    // Keys were dropped for want of room: the bell is owed, or a refused key's beep gave it.
+    enum class Overflow : std::uint8_t { none, bell_owed, bell_given };
+    Overflow overflow_ = Overflow::none;
     int interrupt_keys_ = 0;        // Ctrl-C or Ctrl-Break in a row, for the hotkey hint
     std::int64_t last_interrupt_ns_ = 0;
     std::int64_t hint_until_ns_ = 0;  // the hotkey hint shows until then; 0 while none
