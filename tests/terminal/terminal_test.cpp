@@ -323,6 +323,39 @@ TEST_P(WrongPaste, BeepsOnceAndIsDropped) {
 INSTANTIATE_TEST_SUITE_P(Terminal, WrongPaste, ::testing::Values(30, 100),
                          [](const auto& info) { return std::to_string(info.param) + "Keys"; });
 
+// Inside GNU screen, which holds a lone Esc back while mouse reports are on, Esc closes the
+// help screen at once and passes an Esc stop at the first press.
+TEST_F(Terminal, EscInsideGnuScreenComesAlone) {
+    if (find_program("screen").empty()) GTEST_SKIP() << "GNU screen is not installed";
+    write_file(dir / "screenrc", "autodetach off\nstartup_message off\n");
+    start_editor("screen -c ./screenrc ");
+    pane->keys("n");
+    ASSERT_TRUE(pane->wait_for_text("Watch NOTE at work.")) << pane->capture();
+    pane->keys("F12");
+    ASSERT_TRUE(pane->wait_for_text("local commands")) << pane->capture();
+    pane->keys("Escape");
+    EXPECT_TRUE(pane->wait_for([](const std::string& s) { return s.find("local commands") == std::string::npos; },
+                               2s))
+        << "the help screen stayed:\n" << pane->capture();
+    leave_saving();
+    EXPECT_TRUE(pane->wait_for_text("exit 0")) << pane->capture();
+}
+
+// In a terminal that keeps a key for itself (gnome-terminal's F10 opens its menu), the
+// stop on it says that Space goes on, and Space does.
+TEST_F(Terminal, AStopOnAKeyTheTerminalKeepsOffersSpace) {
+    build_tutorial("text 1,1 \"Menu\"\nkey F10\ntext 2,1 \"passed\"\nkey a\n", dir / "kept.tut");
+    pane->type("VTE_VERSION=7006 " + bin_path("vkedit") + " ./kept.tut; echo \"exit\" \"$?\"");
+    pane->keys("Enter");
+    ASSERT_TRUE(pane->wait_for_text("Change password? (y/n):")) << pane->capture();
+    pane->keys("n");
+    EXPECT_TRUE(pane->wait_for_text("<F10> or Space")) << pane->capture();
+    pane->keys("Space");
+    EXPECT_TRUE(pane->wait_for_text("passed")) << pane->capture();
+    EXPECT_TRUE(pane->wait_for_text("<a>")) << pane->capture();
+    EXPECT_EQ(pane->capture().find("or Space"), std::string::npos) << "a key it sends names no alternative";
+}
+
 // What the terminal's type and the locale allow.
 struct EnvironmentCase {
     const char* what;

@@ -111,6 +111,7 @@ TerminalOptions terminal_options_from_environment() {
     o.monochrome = no_color && *no_color;
     o.glyphs = locale_is_utf8() ? Glyphs::utf8 : Glyphs::ascii;
     o.dialect = key_dialect_for(term);
+    o.family = terminal_family_from_environment();
     o.dumb = term && std::strcmp(term, "dumb") == 0;
     const char* bell = std::getenv("VKEDIT_BELL");
     o.bell = !(bell && std::strcmp(bell, "off") == 0);
@@ -228,8 +229,7 @@ void TerminalHost::take_events(const std::vector<KeyEvent>& events) {
             case KeyEvent::Kind::device_attributes:
                 // The progress, once shown, keeps the title.
                 if (answers_pending_ && !kitty_ && !tty_->linux_console() && !progress_shown_) {
-                    tty_->set_title(std::string(options_.program) + " - " +
-                                    stand_in_key(options_.dialect) + " for local commands");
+                    show_stand_in_hint();
                 }
                 answers_pending_ = false;
                 break;
@@ -255,6 +255,15 @@ void TerminalHost::note_key(const KeyEvent& key) {
     if (now - last_interrupt_ns_ > interrupt_repeat_ns) interrupt_keys_ = 0;
     last_interrupt_ns_ = now;
     if (++interrupt_keys_ >= 2) show_hotkey_hint();
+}
+
+// Where held shift keys are not seen, the key that stands in for them is named where a
+// person looks: first in the title (a status line or a tab may cut it short), and below the
+// screen where the terminal has rows to spare.
+void TerminalHost::show_stand_in_hint() {
+    std::string hint = std::string(stand_in_key(options_.dialect)) + ": local commands";
+    tty_->set_title(hint + " - " + options_.program);
+    renderer_.set_below_screen(hint);
 }
 
 void TerminalHost::show_hotkey_hint() {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "pc/host.h"
+#include "host/terminal/kept_keys.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/renderer.h"
 #include "host/terminal/tick_clock.h"
@@ -22,6 +23,7 @@ struct TerminalOptions {
     Glyphs glyphs = Glyphs::utf8;
     bool monochrome = false;  // NO_COLOR
     KeyDialect dialect = KeyDialect::standard;
+    TerminalFamily family = TerminalFamily::other;  // for the keys it keeps
     bool dumb = false;  // TERM=dumb: no screen to draw on
     const char* program = "vkedit";  // names the program in the title
 };
@@ -55,6 +57,7 @@ class TerminalHost : public Host {
     void last_words(pc::Pc& pc, std::string_view text) override;
     void program_ending(pc::Pc& pc, int exit_code) override;
     const char* hotkey_stand_in(pc::Pc& pc) override;
+    bool keeps_key(pc::Pc&, std::uint16_t word) override { return terminal_keeps_key(options_.family, word); }
 
   private:
     TerminalHost(std::unique_ptr<Tty> tty, TerminalOptions options);
@@ -73,6 +76,7 @@ class TerminalHost : public Host {
     void note_key(const KeyEvent& key);
     void show_hotkey_hint();
     void drop_waiting_keys(pc::Pc& pc);
+    void show_stand_in_hint();
 
     std::unique_ptr<Tty> tty_;
     TerminalOptions options_;
