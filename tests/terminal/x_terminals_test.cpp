@@ -1,8 +1,9 @@
 // vkedit in real terminals, kitty, xterm and urxvt under Xvfb, with xdotool's key events: a
 // tutorial of one key record per named key, each passed by the key itself; the hotkey (held
 // for real in kitty, F12 named on the screen in xterm), Alt-X, the mouse wheel, a French
-// layout, French and German accented letters, urxvt's keypad, and the shell's terminal clean afterwards. One terminal start for each terminal;
-// skipped where a terminal, Xvfb or xdotool is missing.
+// layout's digits, French and German accented letters, urxvt's keypad, and the shell's
+// terminal clean afterwards. One terminal start for each terminal; skipped where a
+// terminal, Xvfb or xdotool is missing.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
