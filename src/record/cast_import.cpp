@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <sstream>
 
 #include "record/cast_reader.h"
 #include "record/emulation.h"
@@ -19,13 +20,21 @@ namespace vk::vktut {
 
 namespace {
 
-std::string too_large(int columns, int rows) {
-    return "the recording's terminal is " + std::to_string(columns) + " x " + std::to_string(rows) +
-           "; a tutorial's screen is 80 x 25 at most (record it in a " + "terminal of that size)";
+constexpr int smallest = 2;  // columns and rows: the emulation holds no narrower terminal
+
+std::string wrong_size(int columns, int rows) {
+    std::string size = std::to_string(columns) + " x " + std::to_string(rows);
+    if (columns < smallest || rows < smallest) {
+        return "the recording's terminal is " + size + "; a tutorial's screen needs at least " +
+               std::to_string(smallest) + " columns and " + std::to_string(smallest) + " rows";
+    }
+    return "the recording's terminal is " + size +
+           "; a tutorial's screen is 80 x 25 at most (record it in a terminal of that size)";
 }
 
 bool fits(int columns, int rows) {
-    return columns <= record::columns && rows <= record::rows;
+    return columns >= smallest && rows >= smallest && columns <= record::columns &&
+           rows <= record::rows;
 }
 
 // "COLSxROWS" of a resize event.
@@ -40,68 +49,85 @@ bool parse_size(const std::string& s, int& columns, int& rows) {
 
 }  // namespace
 
-ImportResult import_cast(std::string_view cast_text, double idle_limit_seconds) {
+ImportResult import_cast(std::istream& in, double idle_limit_seconds) {
     ImportResult result;
-    CastResult read = read_cast(cast_text);
-    if (!read.error.empty()) {
-        result.error = read.error;
+    CastReader reader(in);
+    if (!reader.error().empty()) {
+        result.error = reader.error();
         return result;
     }
-    const Cast& cast = read.cast;
+    const Cast& cast = reader.cast();
     if (!fits(cast.columns, cast.rows)) {
-        result.error = too_large(cast.columns, cast.rows);
+        result.error = wrong_size(cast.columns, cast.rows);
         return result;
     }
     const int idle_ticks = record::ticks_for_seconds(idle_limit_seconds);
     record::Emulation emulation(cast.rows, cast.columns, nullptr);
     record::RecordWriter writer(idle_ticks);
     record::TypedKeys keys;
-    long ticks_done = 0;
+    // The screen as the ticks see it, read again only where output changed it.
+    record::Frame screen = emulation.frame();
+    bool stale = false;
+    auto current = [&]() -> const record::Frame& {
+        if (stale) emulation.refresh(screen);
+        stale = false;
+        return screen;
+    };
+    long long ticks_done = 0;
     // Every tick that has ended by `time`; a pause longer than the idle limit is cut, so a
     // long one costs no more work than the limit.
     auto ticks_until = [&](double time) {
-        long due = static_cast<long>(time / record::tick_seconds);
+        auto due = static_cast<long long>(time / record::tick_seconds);
         if (due - ticks_done > idle_ticks + 1) ticks_done = due - (idle_ticks + 1);
-        for (; ticks_done < due; ++ticks_done) writer.tick(emulation.frame());
-    };
-    auto record_keys = [&](const std::vector<record::TypedKey>& typed) {
-        for (const auto& k : typed) {
-            if (k.words.empty()) ++result.unmapped_keys;
-            for (std::uint16_t w : k.words) writer.key(w, emulation.frame());
-        }
+        for (; ticks_done < due; ++ticks_done) writer.tick(current());
     };
     std::vector<record::TypedKey> typed;
-    for (const CastEvent& e : cast.events) {
+    CastEvent e;
+    while (reader.next(e)) {
         ticks_until(e.time);
         switch (e.code) {
             case 'o':
                 emulation.write(e.data);
+                stale = true;
                 break;
             case 'i':
                 typed.clear();
                 keys.feed(e.data, typed);
                 // One input event is one burst of typing: a lone Esc at its end is the key.
                 keys.timeout(typed);
-                record_keys(typed);
+                for (const auto& k : typed) {
+                    if (k.words.empty()) ++result.unmapped_keys;
+                    for (std::uint16_t w : k.words) writer.key(w, current());
+                }
                 break;
             case 'r': {
                 int columns = 0, rows = 0;
                 if (!parse_size(e.data, columns, rows)) break;
                 if (!fits(columns, rows)) {
-                    result.error = too_large(columns, rows);
+                    result.error = wrong_size(columns, rows);
                     return result;
                 }
                 emulation.resize(rows, columns);
+                stale = true;
                 break;
             }
             default:  // markers, the exit status
                 break;
         }
     }
-    writer.finish(emulation.frame());
+    if (!reader.error().empty()) {
+        result.error = reader.error();
+        return result;
+    }
+    writer.finish(current());
     result.bytes = writer.bytes();
     result.keys = writer.keys();
     return result;
+}
+
+ImportResult import_cast(std::string_view cast_text, double idle_limit_seconds) {
+    std::istringstream in{std::string(cast_text)};
+    return import_cast(in, idle_limit_seconds);
 }
 
 int import_command(const std::string& cast_path, const std::string* tutorial_path,
@@ -123,8 +149,7 @@ int import_command(const std::string& cast_path, const std::string* tutorial_pat
         std::cerr << "vktut: cannot read " << cast_path << "\n";
         return exit_failed;
     }
-    const std::string text(std::istreambuf_iterator<char>(in), {});
-    ImportResult r = import_cast(text, idle);
+    ImportResult r = import_cast(in, idle);
     if (!r.error.empty()) {
         std::cerr << "vktut: " << cast_path << ": " << r.error << "\n";
         return exit_failed;
