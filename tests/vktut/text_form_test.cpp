@@ -148,7 +148,7 @@ TEST(DumpText, DescribesRecordsInTheTextForm) {
              "000007: 0F 3B 00              key F1\n",
              "00000A: 00 00 00              delay 3\n",
              "00000D: 03 00 A1 50 1F        hcolor 2,1 80 1F\n",
-             "000012: 09 FA D2 00           password \"x\"\n",
+             "000012: 09 FA D2 00           password-masked D2\n",
              "000016: 0F 48 E0              key 48E0  # shows <Alt-224>\n",
              "000019: FE 01 FE FF           hex FE 01 FE FF  # skipped block\n",
          }) {

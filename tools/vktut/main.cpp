@@ -1,15 +1,18 @@
 // vktut: tutorial files to text and back.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "record/cast_import.h"
+#include "record/input_file.h"
 #include "export/export.h"
 #include "file_write.h"
 #include "pc/dos_process.h"
@@ -24,17 +27,12 @@ constexpr int exit_ok = 0;
 constexpr int exit_io = 1;
 constexpr int exit_usage = 2;
 
-std::optional<std::string> read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 constexpr const char* usage_lines =
     "usage: vktut dump FILE\n"
-    "       vktut build TEXT [-o FILE]\n"
+    "       vktut build TEXT [-o FILE] [--force]\n"
     "       vktut import [-o TUTORIAL] [--idle-limit SECONDS] [--force] RECORDING.cast\n"
-    "       vktut export [--format cast|cast3|html] [-o OUT] [--password TEXT] TUTORIAL\n"
+    "       vktut export [--format cast|cast3|html] [-o OUT] [--password TEXT | --password-file FILE]\n"
+    "                    TUTORIAL\n"
     "       vktut --help | --version\n";
 
 int usage() {
@@ -42,25 +40,43 @@ int usage() {
     return exit_usage;
 }
 
+// Read piece by piece and written as it goes, so that memory stays flat for any size.
 int dump(const fs::path& path) {
-    const auto content = read_file(path);
-    if (!content) {
-        std::cerr << "vktut: cannot read " << path.string() << "\n";
+    std::string error;
+    const int fd = vk::record::open_regular_file(path.string(), error);
+    if (fd < 0) {
+        std::cerr << "vktut: " << error << "\n";
         return exit_io;
     }
-    const auto* data = reinterpret_cast<const std::uint8_t*>(content->data());
-    std::cout << "# " << path.filename().string() << "\n"
-              << vk::vktut::dump_text(std::span(data, content->size()));
-    return std::cout.flush() ? exit_ok : exit_io;
+    std::cout << "# " << path.filename().string() << "\n";
+    vk::vktut::StreamDump dumper([](std::string_view text) { std::cout.write(text.data(), static_cast<std::streamsize>(text.size())); });
+    std::vector<std::uint8_t> buffer(1 << 18);
+    long n;
+    while ((n = vk::record::read_some(fd, reinterpret_cast<char*>(buffer.data()), buffer.size())) > 0) {
+        dumper.feed(std::span(buffer.data(), static_cast<std::size_t>(n)));
+    }
+    const int read_errno = errno;
+    ::close(fd);
+    if (n < 0) {
+        std::cout.flush();
+        std::cerr << "vktut: cannot read " << path.string() << ": " << std::strerror(read_errno) << "\n";
+        return exit_io;
+    }
+    dumper.finish();
+    if (!std::cout.flush()) {
+        std::cerr << "vktut: cannot write the dump to standard output\n";
+        return exit_io;
+    }
+    return exit_ok;
 }
 
-int build(const fs::path& source, std::optional<fs::path> target) {
-    const auto text = read_file(source);
-    if (!text) {
-        std::cerr << "vktut: cannot read " << source.string() << "\n";
+int build(const fs::path& source, std::optional<fs::path> target, bool force) {
+    std::string text, error;
+    if (!vk::record::read_regular_file(source.string(), text, error)) {
+        std::cerr << "vktut: " << error << "\n";
         return exit_io;
     }
-    const vk::vktut::BuildResult result = vk::vktut::build_tutorial(*text);
+    const vk::vktut::BuildResult result = vk::vktut::build_tutorial(text);
     for (const auto& w : result.warnings) {
         std::cerr << source.string() << ":" << w.line << ": warning: " << w.message << "\n";
     }
@@ -70,8 +86,8 @@ int build(const fs::path& source, std::optional<fs::path> target) {
     if (!result.errors.empty()) return exit_usage;
     if (!target) target = fs::path(source).replace_extension(".tut");
     const std::string_view bytes(reinterpret_cast<const char*>(result.bytes.data()), result.bytes.size());
-    if (!vk::vktut::write_atomically(*target, bytes)) {
-        std::cerr << "vktut: cannot write " << target->string() << "\n";
+    if (!vk::vktut::write_atomically(*target, bytes, force, error)) {
+        std::cerr << "vktut: " << error << "\n";
         return exit_io;
     }
     return exit_ok;
@@ -81,8 +97,9 @@ int build(const fs::path& source, std::optional<fs::path> target) {
 
 int main(int argc, char** argv) {
     const vk::ProgramText text{"vktut", usage_lines, vk::vktut::help_text};
-    const vk::DeclaredOption options[] = {{"-o", true},       {"--idle-limit", true}, {"--force", false},
-                                      {"--format", true}, {"--password", true}};
+    const vk::DeclaredOption options[] = {{"-o", true},         {"--idle-limit", true}, {"--force", false},
+                                          {"--format", true},   {"--password", true},
+                                          {"--password-file", true}};
     const vk::CommandLine line =
         vk::read_command_line(std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0), text, options);
     if (line.exit_code) return *line.exit_code;
@@ -96,16 +113,20 @@ int main(int argc, char** argv) {
     if (!args.empty() && args[0] == "export") {
         const auto format = line.value("--format");
         const auto password = line.value("--password");
+        const auto password_file = line.value("--password-file");
         return vk::vktut::export_command({args.begin() + 1, args.end()}, format ? &*format : nullptr,
                                          target ? &*target : nullptr, password ? &*password : nullptr,
+                                         password_file ? &*password_file : nullptr,
                                          vk::pc::own_program_path(argv[0]));
     }
-    if (line.value("--idle-limit") || line.value("--force") || line.value("--format") || line.value("--password")) {
+    if (line.value("--idle-limit") || line.value("--format") || line.value("--password") ||
+        line.value("--password-file")) {
         return usage();
     }
-    if (args.size() == 2 && args[0] == "dump" && !target) return dump(args[1]);
+    const bool force = line.value("--force").has_value();
+    if (args.size() == 2 && args[0] == "dump" && !target && !force) return dump(args[1]);
     if (args.size() == 2 && args[0] == "build") {
-        return build(args[1], target ? std::optional<fs::path>(*target) : std::nullopt);
+        return build(args[1], target ? std::optional<fs::path>(*target) : std::nullopt, force);
     }
     return usage();
 }

@@ -109,13 +109,14 @@ void advance(SplitterFields& f, std::uint8_t b) {
 
 std::vector<Record> split_records(std::span<const std::uint8_t> bytes) {
     std::vector<Record> records;
-    SplitterFields fields;
+    RecordCutter cutter;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (fields.state == 0) records.push_back({.offset = i, .length = 0, .before = fields});
-        advance(fields, bytes[i]);
+        const bool starts = !cutter.inside_record();
+        cutter.take(bytes[i]);
+        if (starts) records.push_back({.offset = i, .length = 0, .before = cutter.before()});
         ++records.back().length;
     }
-    if (fields.state != 0) records.back().complete = false;
+    if (cutter.inside_record()) records.back().complete = false;
     return records;
 }
 

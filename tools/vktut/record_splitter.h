@@ -29,6 +29,25 @@ struct Record {
     bool complete = true;   // false for a last record that the stream cuts short
 };
 
+// Cuts a stream into records byte by byte, for streams too large to hold: the one way dump
+// and build walk records.
+class RecordCutter {
+  public:
+    // Takes the next byte; true when it ends a record.
+    bool take(std::uint8_t b) {
+        if (fields_.state == 0) before_ = fields_;
+        advance(fields_, b);
+        return fields_.state == 0;
+    }
+    // Whether the bytes so far end inside a record (the next byte does not start one).
+    bool inside_record() const { return fields_.state != 0; }
+    // The fields before the start byte of the record taken last.
+    const SplitterFields& before() const { return before_; }
+
+  private:
+    SplitterFields fields_, before_;
+};
+
 std::vector<Record> split_records(std::span<const std::uint8_t> bytes);
 
 // A record-start byte whose record is the start byte and one byte more that nothing uses:
