@@ -206,6 +206,35 @@ TEST(RoundTrip, SeededRandomStreams) {
     }
 }
 
+// A stream given in pieces dumps as the whole stream does, wherever the pieces end (inside
+// a record, inside a run of delays, inside a record too long to show in its form).
+TEST(StreamDump, PiecesGiveTheSameTextAsTheWhole) {
+    std::mt19937 random(20251223);
+    for (int n = 0; n < 300; ++n) {
+        SCOPED_TRACE(n);
+        Bytes bytes(random() % 3000);
+        for (auto& b : bytes) {
+            const auto pick = static_cast<unsigned>(random());
+            b = static_cast<std::uint8_t>(pick % 3 == 0 ? 0 : pick % 4 == 0 ? pick % 16 : pick >> 8);
+        }
+        if (n % 10 == 0) {  // a skipped block longer than a record is shown in its own form
+            Bytes block(70000 + random() % 1000, static_cast<std::uint8_t>(random() % 3));
+            block.front() = 0xFF;
+            bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2), block.begin(), block.end());
+        }
+        std::string pieces;
+        StreamDump dump([&](std::string_view text) { pieces += text; });
+        for (std::size_t at = 0; at < bytes.size();) {
+            const std::size_t size = std::min<std::size_t>(bytes.size() - at, 1 + random() % (n % 2 ? 7 : 5000));
+            dump.feed(std::span(bytes).subspan(at, size));
+            at += size;
+        }
+        dump.finish();
+        ASSERT_EQ(pieces, dump_text(bytes));
+        if (n % 10 == 0) expect_round_trip(bytes);
+    }
+}
+
 TEST(RoundTrip, EveryRecordStartByteWithAFewOperands) {
     for (int start = 0; start < 256; ++start) {
         for (int tail = 0; tail < 12; ++tail) {

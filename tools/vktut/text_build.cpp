@@ -10,6 +10,8 @@
 #include "pc/cp437.h"
 #include "pc/us_keyboard.h"
 #include "stream/format.h"
+#include "stream/markers.h"
+#include "stream/record_kinds.h"
 #include "text_form.h"
 
 namespace vk::vktut {
@@ -320,12 +322,12 @@ ByteList rect_record(Args a, ByteKind kind, const char* form) {
     return out;
 }
 
-const std::map<std::string, std::uint8_t, std::less<>> marker_codes = {
-    {"use-delays", sub::use_delays},
-    {"ignore-delays", sub::ignore_delays},
-    {"single-key", sub::single_key},
-    {"auto-keys", sub::automatic_key},
-};
+// "use-delays, ignore-delays, ...": the markers' names in the text form.
+std::string marker_names(const char* between) {
+    std::string names;
+    for (const Marker& m : markers) names += (names.empty() ? "" : between) + std::string(m.text_name);
+    return names;
+}
 
 ByteList delay_records(Args a) {
     if (a.size() > 1) throw LineError{"write it as: delay [COUNT]"};
@@ -493,14 +495,10 @@ const std::map<std::string, Handler, std::less<>>& handlers() {
         {"password-masked", masked_password},
         {"marker",
          [](Args a) {
-             want_args(a, 1, "marker use-delays|ignore-delays|single-key|auto-keys");
-             const auto it = marker_codes.find(a[0].text);
-             if (a[0].quoted || it == marker_codes.end()) {
-                 throw LineError{
-                     "'" + a[0].text +
-                     "' is no marker: use-delays, ignore-delays, single-key, auto-keys"};
-             }
-             return ByteList{op::command, it->second};
+             want_args(a, 1, ("marker " + marker_names("|")).c_str());
+             const Marker* marker = a[0].quoted ? nullptr : marker_named(a[0].text);
+             if (!marker) throw LineError{"'" + a[0].text + "' is no marker: " + marker_names(", ")};
+             return ByteList{op::command, marker->sub_code};
          }},
         {"commentary", commentary},
         {"command",
@@ -526,23 +524,24 @@ const std::map<std::string, Handler, std::less<>>& handlers() {
 // Hand-written lines may start inside a record that an earlier line left open.
 void check_record_starts(BuildResult& result,
                          const std::vector<std::pair<int, std::size_t>>& lines) {
-    RecordCutter cutter;
-    std::size_t at = 0;
+    std::size_t next = 0;  // the first line not yet checked
     int open_line = 0;
-    for (const auto& [line, offset] : lines) {
-        bool starts_record = false;
-        for (; at <= offset && at < result.bytes.size(); ++at) {
-            if (at == offset) starts_record = !cutter.inside_record();
-            cutter.take(result.bytes[at]);
+    auto at_record = [&](const Record& r) {
+        // Records end in order; a line before this record's start began inside an earlier one.
+        for (; next < lines.size() && lines[next].second <= r.offset; ++next) {
+            if (lines[next].second == r.offset) {
+                open_line = lines[next].first;
+            } else {
+                result.warnings.push_back({lines[next].first, "these bytes continue the record left open on line " +
+                                                                  std::to_string(open_line) +
+                                                                  ", so they do not read as written"});
+            }
         }
-        if (!starts_record) {
-            result.warnings.push_back({line, "these bytes continue the record left open on line " +
-                                                 std::to_string(open_line) +
-                                                 ", so they do not read as written"});
-        } else {
-            open_line = line;
-        }
-    }
+    };
+    RecordWalker walker;
+    walker.walk(result.bytes, at_record);
+    walker.finish(at_record);
+    at_record(Record{.offset = result.bytes.size()});
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "input/key_names.h"
 #include "pc/us_keyboard.h"
 #include "stream/format.h"
+#include "stream/markers.h"
+#include "stream/record_kinds.h"
 #include "text_form.h"
 #include "text_quote.h"
 
@@ -44,32 +46,7 @@ bool is_attribute(std::uint16_t offset) {
     return offset % 2 != 0;
 }
 
-const char* kind_name(std::uint8_t opcode) {
-    switch (opcode) {
-        case 0x1:
-            return "text run";
-        case 0x2:
-            return "cursor record";
-        case 0x3:
-            return "horizontal run";
-        case 0x4:
-            return "vertical run";
-        case 0x5:
-            return "rectangle";
-        case 0x6:
-            return "block move";
-        case 0x9:
-            return "command record";
-        case 0xA:
-            return "cursor character record";
-        case 0xC:
-            return "data block";
-        case 0xF:
-            return "keystroke record";
-        default:
-            return "filler record";
-    }
-}
+const char* kind_name(std::uint8_t opcode) { return record_kind(opcode).name; }
 
 std::string key_text(std::uint16_t word) {
     const char* shown = key_name(word);
@@ -88,18 +65,11 @@ std::string key_text(std::uint16_t word) {
 }
 
 std::string command_text(Bytes r) {
+    if (const Marker* marker = find_marker(r[1])) return std::string("marker ") + marker->text_name;
     switch (r[1]) {
         case sub::password:
             // The stored bytes, never the clear text, so that a dump can be shared.
             return r.size() == 3 ? "password-masked" : "password-masked " + hex_list(r.subspan(2, r.size() - 3));
-        case sub::use_delays:
-            return "marker use-delays";
-        case sub::ignore_delays:
-            return "marker ignore-delays";
-        case sub::single_key:
-            return "marker single-key";
-        case sub::automatic_key:
-            return "marker auto-keys";
         case sub::commentary: {
             const std::size_t tail = r.size() - 4;
             return format("commentary %dx%d at %d,%d ", r[tail], r[tail + 1], r[tail + 3],
@@ -114,92 +84,94 @@ std::string command_text(Bytes r) {
 // A complete record that starts with an opcode (00 to 0F).
 std::string opcode_text(Bytes r) {
     const std::uint8_t opcode = r[0];
-    if (opcode == op::delay) return "delay";
-    if (opcode == op::cursor) return format("cursor %d,%d", r[2] + 1, r[1] + 1);
+    // Filler records of every lead byte are written as the filler opcodes are.
+    const RecordKind& kind = record_kind(is_filler_start(opcode) ? 0x07 : opcode);
+    const std::string plain = kind.text_word;
+    if (is_filler_start(opcode)) return plain + format(" %02X %02X", opcode, r[1]);
+    if (opcode == op::delay) return plain;
+    if (opcode == op::cursor) return plain + format(" %d,%d", r[2] + 1, r[1] + 1);
     if (opcode == op::command) return command_text(r);
-    if (opcode == op::cursor_character) return "char " + quote_text(r.subspan(1));
-    if (opcode == op::data_block) return "data " + value_list(r.subspan(2));
+    if (opcode == op::cursor_character) return plain + " " + quote_text(r.subspan(1));
+    if (opcode == op::data_block) return plain + " " + value_list(r.subspan(2));
     if (opcode == op::keystroke) return key_text(word_at(r, 1));
-    if (is_filler_start(opcode)) return format("filler %02X %02X", opcode, r[1]);
 
     const std::uint16_t offset = word_at(r, 1);
     const bool attr = is_attribute(offset);
+    const std::string word = (attr && kind.attribute_word ? kind.attribute_word : kind.text_word) + std::string(" ");
     const std::string at = cell_position(offset);
     // The byte a run or rectangle repeats is its record's last.
     const std::string value = attr ? format("%02X", r.back()) : quote_text(r.last(1));
     switch (opcode) {
         case op::text_run:
-            return (attr ? "color " + at + " " + hex_list(r.subspan(4))
-                         : "text " + at + " " + quote_text(r.subspan(4)));
+            return word + at + " " + (attr ? hex_list(r.subspan(4)) : quote_text(r.subspan(4)));
         case op::horizontal_run:
-            return (attr ? "hcolor " : "hline ") + at + format(" %d ", count_value(r[3])) + value;
         case op::vertical_run:
-            return (attr ? "vcolor " : "vline ") + at + format(" %d ", count_value(r[3])) + value;
+            return word + at + format(" %d ", count_value(r[3])) + value;
         case op::rectangle:
-            return (attr ? "rectcolor " : "rect ") + at +
-                   format(" %dx%d ", count_value(r[3]), count_value(r[4])) + value;
+            return word + at + format(" %dx%d ", count_value(r[3]), count_value(r[4])) + value;
         default:  // block move
-            return format("move %d from ", word_at(r, 5)) + byte_position(word_at(r, 3)) + " to " +
+            return word + format("%d from ", word_at(r, 5)) + byte_position(word_at(r, 3)) + " to " +
                    byte_position(offset);
     }
 }
 
-std::string continuation_note(std::uint8_t state, const SplitterFields& before) {
-    const char* kind = kind_name(static_cast<std::uint8_t>(state >> 4));
+std::string continuation_note(InterpreterState entered, const WalkFields& before) {
+    using namespace state;
+    const char* kind = kind_name(static_cast<std::uint8_t>(entered >> 4));
     auto at = [&](const char* what) { return format("continues a %s at %s", kind, what); };
     const unsigned left = before.run_count == 0 ? 65536u : before.run_count;
-    switch (state) {
-        case 0x11:
-        case 0x31:
-        case 0x41:
-        case 0x51:
+    switch (entered) {
+        case text_offset_low:
+        case hline_offset_low:
+        case vline_offset_low:
+        case rect_offset_low:
             return at("the low byte of its offset");
-        case 0x61:
+        case move_dest_low:
             return at("the low byte of its destination");
-        case 0x12:
-        case 0x32:
-        case 0x42:
+        case text_count:
+        case hline_count:
+        case vline_count:
             return at("its count");
-        case 0x13:
+        case text_data:
             return format("continues a text run at %s, %u data bytes to go",
                           cell_position(before.screen_offset).c_str(), left);
-        case 0x21:
+        case cursor_row:
             return at("its row");
-        case 0x33:
-        case 0x43:
-        case 0x54:
+        case hline_byte:
+        case vline_byte:
+        case rect_byte:
             return at("the byte to repeat");
-        case 0x52:
+        case rect_width:
             return at("its width");
-        case 0x53:
+        case rect_height:
             return at("its height");
-        case 0x62:
+        case move_source_high:
             return at("its source");
-        case 0x63:
+        case move_source_low:
             return at("the low byte of its source");
-        case 0x64:
+        case move_count_high:
             return at("its byte count");
-        case 0x65:
+        case move_count_low:
             return at("the low byte of its byte count");
-        case 0x91:
+        case commentary_text:
             return "continues the text of a commentary record";
-        case 0x92:
+        case commentary_tail:
             return "continues the tail bytes of a commentary record";
-        case 0x93:
+        case password_text:
             return "continues the stored bytes of a password record";
-        case 0xC1:
+        case data_bytes:
             return format("continues a data block, %u bytes to go", left);
-        case 0xF1:
+        case key_character:
             return at("its character");
-        case 0xFE:
-        case 0xFF:
+        case skip_to_fe:
+        case skip_to_ff:
             return "skipped block";
         default:
             return "";
     }
 }
 
-std::string note_for(Bytes r, const SplitterFields& before, bool complete) {
+std::string note_for(Bytes r, const WalkFields& before, bool complete) {
     const std::uint8_t b = r[0];
     const std::string cut = complete ? "" : ", cut short by the end of the file";
     if (b < 0x10) return std::string("incomplete ") + kind_name(b);
@@ -215,7 +187,7 @@ std::string note_for(Bytes r, const SplitterFields& before, bool complete) {
 
 }  // namespace
 
-std::string describe_record(Bytes record, const SplitterFields& before, bool complete) {
+std::string describe_record(Bytes record, const WalkFields& before, bool complete) {
     const std::uint8_t b = record[0];
     if (complete && (b < 0x10 || is_filler_start(b))) return opcode_text(record);
     return "hex " + hex_list(record) + "  # " + note_for(record, before, complete);
@@ -232,12 +204,11 @@ constexpr std::size_t hand_on_at = 1 << 16;  // bytes of text kept before they g
 std::string columns(std::uint64_t offset, Bytes first, std::uint64_t length) {
     const auto shown = static_cast<std::size_t>(std::min<std::uint64_t>({first.size(), length, 7}));
     std::string hex = hex_list(first.first(shown), false);
-    if (length > 7) hex = hex_list(first.first(6), false) + " ..";
+    if (length > 7) hex = hex_list(first.first(std::min<std::size_t>(first.size(), 6)), false) + " ..";
     return format("%06llX: %-20s  ", static_cast<unsigned long long>(offset), hex.c_str());
 }
 
-std::string long_note(std::uint8_t start, const SplitterFields& before, std::uint64_t length,
-                      bool complete) {
+std::string long_note(std::uint8_t start, const WalkFields& before, std::uint64_t length, bool complete) {
     std::string kind;
     if (start < 0x10) {
         kind = kind_name(start);
@@ -252,77 +223,80 @@ std::string long_note(std::uint8_t start, const SplitterFields& before, std::uin
 
 }  // namespace
 
-void StreamDump::feed(Bytes bytes) {
-    for (std::size_t i = 0; i < bytes.size();) {
-        if (!cutter_.inside_record() && bytes[i] == op::delay) {
-            // A run of delays at once (a sparse file is nothing else); a delay leaves the
-            // interpreter's fields as they were, so one taken stands for all.
-            std::size_t n = 1;
-            while (i + n < bytes.size() && bytes[i + n] == op::delay) ++n;
-            cutter_.take(op::delay);
-            if (delays_ == 0) delay_offset_ = offset_;
-            delays_ += n;
-            records_ += n;
-            offset_ += n;
-            i += n;
-            continue;
+void StreamDump::feed(Bytes piece) {
+    std::size_t start = 0;  // where the record being read begins in this piece
+    for (std::size_t i = 0; i < piece.size();) {
+        if (fields_.state == state::record_start) {
+            if (piece[i] == op::delay) {
+                // A run of delays at once (a sparse file is nothing else); a delay leaves
+                // the fields as they were, so one walked stands for all.
+                std::size_t n = 1;
+                while (i + n < piece.size() && piece[i + n] == op::delay) ++n;
+                walk_byte(fields_, op::delay);
+                if (delays_ == 0) delay_offset_ = offset_ + i;
+                delays_ += n;
+                records_ += n;
+                i += n;
+                continue;
+            }
+            flush_delays();
+            ++records_;
+            record_offset_ = offset_ + i;
+            record_before_ = fields_;
+            record_start_ = piece[i];
+            start = i;
         }
-        take(bytes[i++]);
+        walk_byte(fields_, piece[i++]);
+        if (fields_.state == state::record_start) end_record(piece.subspan(start, i - start), true);
     }
+    if (fields_.state != state::record_start) carry(piece.subspan(start));
+    offset_ += piece.size();
     if (text_.size() >= hand_on_at) {
         out_(text_);
         text_.clear();
     }
 }
 
-void StreamDump::take(std::uint8_t b) {
-    const bool starts = !cutter_.inside_record();
-    const bool ends = cutter_.take(b);
-    if (starts) start_record();
-    ++offset_;
-    ++record_length_;
-    if (as_hex_) {
-        hex_byte(b);
-    } else {
-        record_.push_back(b);
-        if (record_.size() > longest_shown) start_hex_line();
+void StreamDump::end_record(Bytes last_bytes, bool complete) {
+    const std::uint64_t length = carried_length_ + last_bytes.size();
+    if (carried_length_ == 0 && length <= longest_shown) {
+        text_ += columns(record_offset_, last_bytes, length) + describe_record(last_bytes, record_before_, complete) +
+                 "\n";
+        return;
     }
-    if (ends) end_record(true);
-}
-
-void StreamDump::start_record() {
-    flush_delays();
-    ++records_;
-    record_.clear();
-    record_offset_ = offset_;
-    record_length_ = 0;
-    record_before_ = cutter_.before();
-    as_hex_ = false;
-}
-
-void StreamDump::end_record(bool complete) {
+    carry(last_bytes);
     if (as_hex_) {
         end_hex_run();
-        text_ += "  # " + long_note(record_start_, record_before_, record_length_, complete) + "\n";
+        text_ += "  # " + long_note(record_start_, record_before_, length, complete) + "\n";
     } else {
-        text_ += columns(record_offset_, record_, record_length_) +
-                 describe_record(record_, record_before_, complete) + "\n";
+        text_ += columns(record_offset_, carried_, length) + describe_record(carried_, record_before_, complete) + "\n";
     }
-    record_.clear();
+    carried_.clear();
+    carried_length_ = 0;
     as_hex_ = false;
 }
 
-void StreamDump::start_hex_line() {
-    record_start_ = record_[0];
-    text_ += columns(record_offset_, record_, record_length_) + "hex";
-    as_hex_ = true;
-    run_length_ = 0;
-    for (std::uint8_t b : record_) hex_byte(b);
-    record_.clear();
-    record_.shrink_to_fit();
+// The bytes of a record still open at the end of a piece, or too long to show in its form.
+void StreamDump::carry(Bytes bytes) {
+    carried_length_ += bytes.size();
+    if (!as_hex_ && carried_.size() + bytes.size() <= longest_shown) {
+        carried_.insert(carried_.end(), bytes.begin(), bytes.end());
+        return;
+    }
+    if (!as_hex_) {
+        // Too long to hold: the line starts now and the bytes go out as they come.
+        std::vector<std::uint8_t> first(carried_.begin(), carried_.begin() + std::min<std::ptrdiff_t>(carried_.size(), 6));
+        for (std::size_t i = 0; first.size() < 6 && i < bytes.size(); ++i) first.push_back(bytes[i]);
+        text_ += columns(record_offset_, first, carried_length_) + "hex";
+        as_hex_ = true;
+        for (std::uint8_t b : carried_) hex_byte(b);
+        carried_.clear();
+        carried_.shrink_to_fit();
+    }
+    for (std::uint8_t b : bytes) hex_byte(b);
 }
 
-// Runs of a byte as HH*N, as hex_list writes them.
+// Runs of a byte as HH*N, as hex_list writes them, at most as long as the text form takes.
 void StreamDump::hex_byte(std::uint8_t b) {
     if (run_length_ > 0 && b == run_byte_ && run_length_ < largest_repeat) {
         ++run_length_;
@@ -356,7 +330,7 @@ void StreamDump::flush_delays() {
 }
 
 void StreamDump::finish() {
-    if (cutter_.inside_record()) end_record(false);
+    if (fields_.state != state::record_start) end_record({}, false);
     flush_delays();
     text_ += format("# %llu bytes, %llu records\n", static_cast<unsigned long long>(offset_),
                     static_cast<unsigned long long>(records_));

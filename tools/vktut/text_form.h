@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "record_splitter.h"
+#include "stream/record_walk.h"
 
 namespace vk::vktut {
 
@@ -33,32 +33,31 @@ class StreamDump {
     void finish();
 
   private:
-    void take(std::uint8_t b);
-    void start_record();
-    void end_record(bool complete);
-    void start_hex_line();
+    void end_record(std::span<const std::uint8_t> last_bytes, bool complete);
+    void carry(std::span<const std::uint8_t> bytes);
     void hex_byte(std::uint8_t b);
     void end_hex_run();
     void flush_delays();
 
     std::function<void(std::string_view)> out_;
     std::string text_;  // lines not yet handed to out_
-    RecordCutter cutter_;
+    WalkFields fields_;
     std::uint64_t offset_ = 0, records_ = 0;
     std::uint64_t delay_offset_ = 0, delays_ = 0;  // a run of delay records not yet shown
-    // The record being read: its bytes while they are few enough to show in its form.
-    std::vector<std::uint8_t> record_;
-    std::uint64_t record_offset_ = 0, record_length_ = 0;
-    SplitterFields record_before_;
+    // The record being read: where it began, the fields before it, and the bytes it had in
+    // earlier pieces while they are few (then they go out as hex as they come).
+    std::uint64_t record_offset_ = 0;
+    WalkFields record_before_;
+    std::vector<std::uint8_t> carried_;
+    std::uint64_t carried_length_ = 0;
     std::uint8_t record_start_ = 0;
-    bool as_hex_ = false;  // too long: its bytes go out as hex as they come
+    bool as_hex_ = false;
     std::uint8_t run_byte_ = 0;
     long run_length_ = 0;
 };
 
 // One record in the text form, with a comment where the form is raw hex.
-std::string describe_record(std::span<const std::uint8_t> record, const SplitterFields& before,
-                            bool complete);
+std::string describe_record(std::span<const std::uint8_t> record, const WalkFields& before, bool complete);
 
 struct TextProblem {
     int line = 0;  // 1-based
