@@ -54,11 +54,10 @@ struct ExportResult {
 
 ExportResult export_tutorial(const ExportRequest& request);
 
-// The command `vktut export [--format F] [-o OUT] [--password P | --password-file F]
-// TUTORIAL`, its options as given (null when not); `program` is vktut's own path (the
-// page's parts and the player's configuration lie beside it). Returns the exit code.
+// The command `vktut export [--format F] [-o OUT] [--password P] TUTORIAL`, its options
+// as given (null when not; the password as read from wherever it came); `program` is vktut's own path (the page's parts and the
+// player's configuration lie beside it). Returns the exit code.
 int export_command(const std::vector<std::string>& tutorials, const std::string* format, const std::string* out,
-                   const std::string* password, const std::string* password_file,
-                   const std::filesystem::path& program);
+                   const std::string* password, const std::filesystem::path& program);
 
 }  // namespace vk::vktut

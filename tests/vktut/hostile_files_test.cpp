@@ -245,6 +245,10 @@ TEST_F(VktutFiles, ThePasswordFromAFileOrStandardInput) {
     const int unblock = ::open((dir / "pw-fifo").c_str(), O_RDONLY | O_NONBLOCK);
     writer.join();
     ::close(unblock);
+    // The other commands that open a locked tutorial read it the same way.
+    const RunResult retimed =
+        vktut({"retime", tutorial, "--speed", "2", "-o", dir / "fast.tut", "--password-file", dir / "pw"});
+    EXPECT_EQ(retimed.exit_code, 0) << retimed.err;
     const RunResult help = vktut({"--help"});
     EXPECT_NE(help.out.find("--password-file"), std::string::npos);
     EXPECT_NE(help.out.find("other users"), std::string::npos) << help.out;

@@ -1,17 +1,11 @@
 // The command line of `vktut export`.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <string>
 
 #include "export/export.h"
 #include "file_write.h"
 #include "export/web_page.h"
-#include "record/input_file.h"
 
 namespace vk::vktut {
 
@@ -62,45 +56,10 @@ bool timestamp_from_environment(std::optional<std::int64_t>& timestamp) {
     return true;
 }
 
-// The first line of a password file or of standard input, without its line end. A file
-// may be a pipe (`--password-file <(...)`); at most a few kilobytes are read, so that a
-// stream without a line end (/dev/zero) cannot fill memory.
-bool read_password(int fd, const std::string& from, std::string& password, std::string& error) {
-    constexpr std::size_t longest = 4096;
-    password.clear();
-    char c;
-    for (long n; (n = record::read_some(fd, &c, 1)) != 0;) {
-        if (n < 0) {
-            error = "cannot read the password from " + from + ": " + std::strerror(errno);
-            return false;
-        }
-        if (c == '\n') break;
-        if (password.size() == longest) {
-            error = "the password in " + from + " is longer than 4096 bytes";
-            return false;
-        }
-        password += c;
-    }
-    if (!password.empty() && password.back() == '\r') password.pop_back();
-    return true;
-}
-
-bool password_from_file(const std::string& path, std::string& password, std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = "cannot read " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool ok = read_password(fd, path, password, error);
-    ::close(fd);
-    return ok;
-}
-
 }  // namespace
 
 int export_command(const std::vector<std::string>& tutorials, const std::string* format_name,
-                   const std::string* out, const std::string* password, const std::string* password_file,
-                   const fs::path& program) {
+                   const std::string* out, const std::string* password, const fs::path& program) {
     ExportRequest request;
     const Format* format = &formats[0];
     if (format_name) {
@@ -111,22 +70,7 @@ int export_command(const std::vector<std::string>& tutorials, const std::string*
     if (tutorials.size() > 1) return usage("one tutorial at a time");
     if (tutorials.empty()) return usage("no tutorial named");
     const fs::path tutorial = tutorials[0];
-    if (password && password_file) return usage("--password or --password-file, not both");
-    // From a file or standard input the password stands on no command line, where every
-    // user of the machine can read it.
-    std::string error;
-    if (password_file || (password && *password == "-")) {
-        std::string line;
-        const bool read = password_file ? password_from_file(*password_file, line, error)
-                                        : read_password(STDIN_FILENO, "standard input", line, error);
-        if (!read) {
-            std::cerr << "vktut: " << error << "\n";
-            return exit_failed;
-        }
-        request.password = line;
-    } else if (password) {
-        request.password = *password;
-    }
+    if (password) request.password = *password;
     if (!timestamp_from_environment(request.timestamp)) {
         return usage("SOURCE_DATE_EPOCH is not a number of seconds");
     }
@@ -145,6 +89,7 @@ int export_command(const std::vector<std::string>& tutorials, const std::string*
         return std::cout.flush() ? exit_ok : exit_failed;
     }
     const fs::path target = out ? fs::path(*out) : fs::path(tutorial).replace_extension(format->extension);
+    std::string error;
     if (!write_atomically(target, result.output, true, error)) {
         std::cerr << "vktut: " << error << "\n";
         return exit_failed;

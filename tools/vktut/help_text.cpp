@@ -5,8 +5,12 @@ namespace vk::vktut {
 const char* const help_text = R"(usage: vktut dump FILE
        vktut build TEXT [-o FILE] [--force]
        vktut import [-o TUTORIAL] [--idle-limit SECONDS] [--force] RECORDING.cast
-       vktut export [--format cast|cast3|html] [-o OUT] [--password TEXT | --password-file FILE]
-                    TUTORIAL
+       vktut export [--format cast|cast3|html] [-o OUT] [--password TEXT] TUTORIAL
+       vktut cut TUTORIAL STOPS [-o OUT] [--password TEXT] [--force]
+       vktut retime TUTORIAL [--speed F] [--max-pause SECONDS] [-o OUT]
+                    [--password TEXT] [--force]
+       vktut join A B... -o OUT [--password TEXT] [--force]
+       (for --password TEXT: --password-file FILE, or --password - for standard input)
        vktut --help | --version
 
 dump   prints the tutorial FILE in the text form below, one record a line:
@@ -28,12 +32,30 @@ export plays TUTORIAL as a learner sees it and writes it for the web: an
        asciicast v2 (cast, the default) or v3 (cast3) file, or one HTML page
        (html) that plays it offline and stops at each key until it is pressed.
        OUT is TUTORIAL's name with .cast or .html unless given; -o - writes to
-       standard output. A tutorial locked by a password needs it: from the
-       first line of a file (--password-file FILE; a pipe as <(...) will do)
-       or of standard input (--password -). The plain
+       standard output. A tutorial locked by a password needs it (below). The
+       same tutorial gives the same bytes; SOURCE_DATE_EPOCH, when set, is the
+       cast's timestamp.
+cut    takes STOPS (N, or N-M for stops N to M) out of TUTORIAL, with all that
+       was recorded from stop N up to stop M+1; stops are counted as vkplay
+       counts them (a key in single-key mode, a commentary box). In their place
+       go the records from the screen at stop N to the screen at stop M+1, so
+       every other stop shows what it showed; the modes markers set stay as
+       they were at stop M+1. A cut through the last stop ends the tutorial
+       there.
+retime divides every run of delays by F (rounded, at least one delay where
+       there was one) and makes none longer than --max-pause SECONDS.
+join   puts the tutorials one after the other, each from the screen a replay
+       starts with; a password only from A.
+       Without -o, cut and retime replace TUTORIAL as the editor does: the old
+       one becomes NAME.bak, the mode stays, and a tutorial open in vkedit (its
+       lock held) is refused. -o naming another file keeps an existing one
+       unless --force. Every result is played through and checked against
+       the original's stops before it is written.
+Passwords: export, cut, retime and join open a locked tutorial only with
+       its password: --password-file FILE (the file's first line; a pipe as <(...)
+       will do) or --password - (a line of standard input). The plain
        --password TEXT stands in the process list, where other users of the
-       machine can read it. The same tutorial gives the same bytes;
-       SOURCE_DATE_EPOCH, when set, is the cast's timestamp.
+       machine can read it.
 Files  dump, build and import read regular files only (a FIFO or a device is
        refused). Every file written goes beside its name under a hidden
        temporary name (.NAME.XXXXXX), is synced, then renamed into place; a file
