@@ -149,7 +149,12 @@ void show_help_screen() {
     std::array<std::uint8_t, help_read_limit> text;
     std::size_t length = 0;
     for (int c; length < text.size() && (c = file->get()) >= 0;) text[length++] = static_cast<std::uint8_t>(c);
+    bool unreadable = file->failed();
     file->close();
+    if (unreadable) {
+        show_name_error_box("Could not read help file '%s'", config.help_path);
+        return;
+    }
     build_help_image(text.data(), length);
     swap_cells(1, 1, screen_cells, mem::screen_save_area);
     s.help_screen_up = true;
@@ -211,6 +216,9 @@ void begin_insertion(WaitPoint wait_point) {
         s.record_end = editor.in_record_start;
     } else if (!files_set_back()) {
         s.record_end = editor.tutorial_in->tell();
+        // The stop waited at is read again behind the insertion and counts again then:
+        // each stop of the file counts once, so that an undo lands where it says.
+        if (wait_point != WaitPoint::delay_wait) --editor.key_count;
     }
     out.seek(editor.out_record_start);
     editor.tutorial_in->seek(editor.in_record_start);

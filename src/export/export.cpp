@@ -145,12 +145,21 @@ ReplayResult replay_for_cast(const fs::path& path, const std::optional<std::stri
             result.error = path.string() + " is too large (2 GiB or more); it cannot be exported";
             return result;
         }
-        if (!opens_with(password, path, result.error)) return result;
+        bool opens = opens_with(password, path, result.error);
+        if (editor.tutorial_in->failed()) {
+            result.error = "could not read " + path.string();
+            return result;
+        }
+        if (!opens) return result;
         // The password record goes through the interpreter too, which passes over it.
         editor.tutorial_in->seek(0);
         editor.work_out = open_discarding_work_file();
         set_role(role);
         copy_loop();
+        if (editor.tutorial_in->failed()) {
+            result.error = "could not read " + path.string();
+            return result;
+        }
         cast.show_screen(machine);  // the screen as the tutorial leaves it
     } catch (const pc::ProgramExit&) {
         result.error = "the replay of " + path.string() + " ended early";
