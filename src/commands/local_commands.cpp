@@ -201,6 +201,11 @@ bool files_set_back() {
            s.insert_at == editor.out_record_start && editor.tutorial_in->tell() == editor.in_record_start;
 }
 
+std::int16_t current_stop_count(WaitPoint wait_point) {
+    bool uncounted = wait_point != WaitPoint::delay_wait && files_set_back();
+    return static_cast<std::int16_t>(editor.key_count + (uncounted ? 1 : 0));
+}
+
 void begin_insertion(WaitPoint wait_point) {
     StopEdits& s = local_commands.stop;
     pc::DosFile& out = *editor.work_out;

@@ -79,7 +79,7 @@ std::uint8_t undo_keys(WaitPoint wait_point) {
     std::int16_t n = 0;
     if (ask_number("Number of keys to undo: ", &n) != 0) return 0;
     EditorState& e = editor;
-    e.skip_target = static_cast<std::int16_t>(e.key_count - n - 1);
+    e.skip_target = static_cast<std::int16_t>(current_stop_count(wait_point) - n - 1);
     e.key_count = 0;
     if (e.skip_target >= 0) e.fast_forward = 1;
     e.start_modes();
