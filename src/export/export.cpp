@@ -84,8 +84,8 @@ bool opens_with(const std::optional<std::string>& password, const fs::path& path
 
 // Puts the editor's globals back as a run begins and ends, whatever way it ends.
 struct FreshRun {
-    FreshRun() { reset_editor_globals(); }
-    ~FreshRun() { reset_editor_globals(); }
+    FreshRun() { reset_replay_globals(); }
+    ~FreshRun() { reset_replay_globals(); }
 };
 
 }  // namespace
