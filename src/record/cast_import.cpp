@@ -4,14 +4,16 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <sstream>
+#include <streambuf>
+#include <unistd.h>
 
 #include "record/cast_reader.h"
 #include "record/emulation.h"
+#include "record/input_file.h"
 #include "record/record_writer.h"
 #include "record/tutorial_file.h"
 #include "record/typed_keys.h"
@@ -46,6 +48,27 @@ bool parse_size(const std::string& s, int& columns, int& rows) {
     return ea == std::errc() && eb == std::errc() && a == s.data() + x &&
            b == s.data() + s.size() && columns > 0 && rows > 0;
 }
+
+// A file read as a stream, a buffer at a time; a read error ends it and is kept.
+class FileBuffer : public std::streambuf {
+  public:
+    explicit FileBuffer(int fd) : fd_(fd) {}
+    int failed() const { return errno_; }
+
+  protected:
+    int_type underflow() override {
+        long n = record::read_some(fd_, buffer_, sizeof buffer_);
+        if (n < 0) errno_ = errno ? errno : EIO;
+        if (n <= 0) return traits_type::eof();
+        setg(buffer_, buffer_, buffer_ + n);
+        return traits_type::to_int_type(buffer_[0]);
+    }
+
+  private:
+    int fd_;
+    int errno_ = 0;
+    char buffer_[65536];
+};
 
 }  // namespace
 
@@ -144,12 +167,20 @@ int import_command(const std::string& cast_path, const std::string* tutorial_pat
             return exit_usage;
         }
     }
-    std::ifstream in(cast_path, std::ios::binary);
-    if (!in) {
-        std::cerr << "vktut: cannot read " << cast_path << "\n";
+    std::string error;
+    const int fd = record::open_regular_file(cast_path, error);
+    if (fd < 0) {
+        std::cerr << "vktut: " << error << "\n";
         return exit_failed;
     }
+    FileBuffer buffer(fd);
+    std::istream in(&buffer);
     ImportResult r = import_cast(in, idle);
+    ::close(fd);
+    if (buffer.failed()) {
+        std::cerr << "vktut: cannot read " << cast_path << ": " << std::strerror(buffer.failed()) << "\n";
+        return exit_failed;
+    }
     if (!r.error.empty()) {
         std::cerr << "vktut: " << cast_path << ": " << r.error << "\n";
         return exit_failed;
@@ -157,7 +188,6 @@ int import_command(const std::string& cast_path, const std::string* tutorial_pat
     std::string target = tutorial_path
                              ? *tutorial_path
                              : std::filesystem::path(cast_path).replace_extension(".tut").string();
-    std::string error;
     if (!record::write_tutorial(target, r.bytes, force, error)) {
         std::cerr << "vktut: " << error << "\n";
         return exit_failed;
