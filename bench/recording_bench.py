@@ -147,7 +147,9 @@ def imports(bins, work, rounds):
             out = os.path.join(work, f"import-{r}.tut")
             ours.append(run_alone([bins + "/vktut", "import", "--force", "-o", out, path]))
             os.unlink(out)
-            theirs.append(run_alone(["asciinema", "cat", path]))
+            # asciinema cat writes to a terminal (it opens /dev/tty): one read as fast as it writes.
+            wall, _, rss = in_pty(["asciinema", "cat", path], work)
+            theirs.append((wall, rss))
         o, t = best(ours), best(theirs)
         print(f"| {name} | {os.path.getsize(path) / 1e6:.1f} MB | {o[0]:.2f} | {o[1] / 1024:.1f} | "
               f"{t[0]:.2f} | {t[1] / 1024:.1f} | {o[0] / t[0]:.2f} |")
