@@ -104,8 +104,9 @@ DecodedGif read_gif(const std::string& bytes) {
         const GifImageDesc& d = frame.ImageDesc;
         for (int y = 0; y < d.Height; ++y) {
             for (int x = 0; x < d.Width; ++x) {
-                canvas.pixels[static_cast<std::size_t>(d.Top + y) * canvas.width + d.Left + x] =
-                    frame.RasterBits[static_cast<std::size_t>(y) * d.Width + x];
+                const GifByteType pixel = frame.RasterBits[static_cast<std::size_t>(y) * d.Width + x];
+                if (pixel == control.TransparentColor) continue;  // the pixel before shows through
+                canvas.pixels[static_cast<std::size_t>(d.Top + y) * canvas.width + d.Left + x] = pixel;
             }
         }
         result.frames.push_back(canvas);
