@@ -37,6 +37,13 @@ void password_gate() {
     }
 }
 
+// A read error is no end of the tutorial: it is said, and the player leaves.
+void leave_if_unreadable() {
+    if (!editor.tutorial_in->failed()) return;
+    show_name_error_box("Could not read tutorial file '%s'", editor.tutorial_name);
+    leave(1);
+}
+
 // At the end: Space plays the tutorial again, Esc leaves; the hotkey's menu works here too.
 // True when the replay is to go on.
 bool play_again() {
@@ -70,7 +77,7 @@ int play_tutorial(int argc, const char* const* argv) {
     r.set_ah(0x0F);
     pc::int86(0x10, r);
     select_screen_for_mode(r.al());
-    load_configuration(argc, argv, player_startup);
+    editor.tutorial_name = load_configuration(argc, argv, player_startup);
     open_named_tutorial({"Name of tutorial file to play:", nullptr, [] { refuse_too_large_tutorial("played"); }});
     // Every byte goes to the null device: the player writes no file.
     editor.work_out = open_discarding_work_file();
@@ -85,15 +92,18 @@ int play_tutorial(int argc, const char* const* argv) {
     get_cells(1, 1, screen_cells, mem::play_start_screen);
     play.start_cursor = console.console_cursor;
     count_learner_stops();
+    leave_if_unreadable();
     show_progress();
     do {
         copy_loop();
+        leave_if_unreadable();
     } while (play_again());
     leave(0);
 }
 
 void release_play_files() {
-    if (keyboard.hooks_installed || editor.tutorial_in) remove_hooks();
+    remove_hooks();
+    editor.close_input();
     editor.work_out.reset();
 }
 
