@@ -115,7 +115,7 @@ TEST_F(PicturesProgram, RefusesOptionsThatDoNotFitTheFormat) {
         {{"--format", "png", "--scale", "5"}, 2, "--scale takes 1 to 4"},
         {{"--format", "png", "--stop", "all", "-o", "-"}, 2, "--stop all writes one file a stop"},
         {{"--format", "png", "--stop", "all", "-o", dir / "no/such/s.png"}, 1,
-         "cannot write " + dir / "no/such/s-01.png"},
+         "cannot write in " + dir / "no/such"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;

@@ -22,8 +22,10 @@ constexpr int lesson_stops = six_stop_lesson_stops;
 
 class EditProgram : public ::testing::Test {
 protected:
-    RunResult vktut(const std::vector<std::string>& args, const std::string& input = "") {
-        std::vector<std::string> argv{bin_path("vktut")};
+    // The built vktut with the arguments (or another program, such as a tracer that runs it).
+    RunResult vktut(const std::vector<std::string>& args, const std::string& input = "",
+                    const std::string& program = bin_path("vktut")) {
+        std::vector<std::string> argv{program};
         argv.insert(argv.end(), args.begin(), args.end());
         RunOptions options;
         options.cwd = dir.path();
@@ -183,6 +185,41 @@ TEST_F(EditProgram, ATutorialOpenInTheEditorIsNotReplaced) {
     }
     ::close(fd);
     EXPECT_EQ(vktut({"cut", "lesson.tut", "2"}).exit_code, 0);
+}
+
+// Under strace: a read of the tutorial that fails is no end of it, and every file made
+// beside a 0600 tutorial is made 0600.
+TEST_F(EditProgram, AReadErrorReplacesNothingAndNewFilesKeepTheMode) {
+    const std::string strace = run_program({"/bin/sh", "-c", "command -v strace"}).out;
+    if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+    const std::string tracer = strace.substr(0, strace.find('\n'));
+    std::string big = lesson;
+    for (int i = 0; i < 3000; ++i) big += "text 1,1 \"page " + std::to_string(i) + "\"\nkey Space\n";
+    build_tutorial(big, dir / "lesson.tut");
+    ::chmod((dir / "lesson.tut").c_str(), 0600);
+    const std::string old = read_file(dir / "lesson.tut");
+
+    const RunResult failed = vktut({"-f", "-qq", "-o", "/dev/null", "-P", dir / "lesson.tut", "-e", "trace=pread64",
+                                    "-e", "inject=pread64:error=EIO:when=1", bin_path("vktut"), "cut", "lesson.tut", "2"},
+                                   "", tracer);
+    EXPECT_EQ(failed.exit_code, 1);
+    EXPECT_EQ(failed.err, "vktut: cannot read lesson.tut to its end\n");
+    EXPECT_EQ(read_file(dir / "lesson.tut"), old);
+    EXPECT_FALSE(file_exists(dir / "lesson.bak"));
+
+    const RunResult traced = vktut({"-f", "-qq", "-o", dir / "trace.log", "-e", "trace=open,openat", bin_path("vktut"),
+                                    "cut", "lesson.tut", "2"},
+                                   "", tracer);
+    ASSERT_EQ(traced.exit_code, 0) << traced.err;
+    const std::string log = read_file(dir / "trace.log");
+    int made = 0;
+    for (std::size_t at = 0; (at = log.find("O_CREAT", at)) != std::string::npos; ++at) {
+        const std::size_t line = log.rfind('\n', at) + 1;
+        EXPECT_NE(log.substr(at, log.find('\n', at) - at).find(", 0600)"), std::string::npos)
+            << log.substr(line, log.find('\n', at) - line);
+        ++made;
+    }
+    EXPECT_GE(made, 2);  // the temporary name and the file made there
 }
 
 TEST_F(EditProgram, BadCommandLinesAreRefusedWithTheUsage) {

@@ -8,7 +8,6 @@
 #include "export/export.h"
 #include "file_write.h"
 #include "export/screen_pixels.h"
-#include "password_option.h"
 #include "export/web_page.h"
 
 namespace vk::vktut {
@@ -24,7 +23,7 @@ constexpr int exit_usage = 2;
 int usage(const std::string& problem) {
     std::cerr << "vktut export: " << problem << "\n"
               << "usage: vktut export [--format cast|cast3|html|svg|png|gif] [--stop N|all] [--scale N] [-o OUT]\n"
-                 "                    [--password TEXT] TUTORIAL\n";
+                 "                    [--password TEXT | --password-file FILE] TUTORIAL\n";
     return exit_usage;
 }
 
@@ -130,7 +129,7 @@ int export_command(const std::vector<std::string>& tutorials, const ExportOption
     if (tutorials.size() > 1) return usage("one tutorial at a time");
     if (tutorials.empty()) return usage("no tutorial named");
     const fs::path tutorial = tutorials[0];
-    request.password = password_option(password ? std::optional<std::string>(*password) : std::nullopt);
+    if (password) request.password = *password;
     if (!timestamp_from_environment(request.timestamp)) {
         return usage("SOURCE_DATE_EPOCH is not a number of seconds");
     }
@@ -139,19 +138,17 @@ int export_command(const std::vector<std::string>& tutorials, const ExportOption
     request.web_dir = web_files_beside(program);
     request.configuration = player_configuration_beside(program);
     const fs::path target = out ? fs::path(*out) : fs::path(tutorial).replace_extension(format->extension);
-    fs::path unwritten;
+    std::string unwritten;  // why a picture of --stop all could not be written
     if (every_stop) {
         request.each_stop = [&](std::uint64_t number, std::uint64_t count, const std::string& picture) {
             const fs::path name = numbered(target, number, count);
-            if (write_atomically(name, picture)) return true;
-            unwritten = name;
-            return false;
+            return write_atomically(name, picture, true, unwritten);
         };
     }
 
     ExportResult result = export_tutorial(request);
     if (!unwritten.empty()) {
-        std::cerr << "vktut: cannot write " << unwritten.string() << "\n";
+        std::cerr << "vktut: " << unwritten << "\n";
         return exit_failed;
     }
     if (!result.error.empty()) {
@@ -163,8 +160,9 @@ int export_command(const std::vector<std::string>& tutorials, const ExportOption
         return std::cout.flush() ? exit_ok : exit_failed;
     }
     if (every_stop) return exit_ok;  // each written as it came
-    if (write_atomically(target, result.output)) return exit_ok;
-    std::cerr << "vktut: cannot write " << target.string() << "\n";
+    std::string error;
+    if (write_atomically(target, result.output, true, error)) return exit_ok;
+    std::cerr << "vktut: " << error << "\n";
     return exit_failed;
 }
 
