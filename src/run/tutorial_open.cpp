@@ -94,7 +94,8 @@ PasswordGate pass_password_gate(bool ask_empty) {
     }
     if (head.kind == PasswordHead::Kind::too_long) return PasswordGate::too_long;
     const std::string& stored = head.text;
-    if (stored.empty() && !ask_empty) return PasswordGate::open;
+    // A read error cut the password short: nothing is asked, the caller reports it.
+    if (editor.tutorial_in->failed() || (stored.empty() && !ask_empty)) return PasswordGate::open;
     for (;;) {
         char typed[password_field_size] = "";
         if (ask_password("Enter password: ", typed, password_field_size) != 0) return PasswordGate::refused;
