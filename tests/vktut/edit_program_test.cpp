@@ -164,6 +164,8 @@ TEST_F(EditProgram, ALockedTutorialNeedsItsPassword) {
     EXPECT_EQ(read_file(dir / "lesson.bak"), old);
     EXPECT_EQ(read_file(dir / "lesson.tut").substr(0, 2), "\x09\xFA");
     EXPECT_EQ(vktut({"cut", "lesson.tut", "1", "--password", "Sesame"}).exit_code, 0);
+    write_file(dir / "password.txt", "Sesame\n");
+    EXPECT_EQ(vktut({"retime", "lesson.tut", "--speed", "2", "--password-file", "password.txt"}).exit_code, 0);
 }
 
 TEST_F(EditProgram, ATutorialOpenInTheEditorIsNotReplaced) {
@@ -240,6 +242,10 @@ TEST_F(EditProgram, BadCommandLinesAreRefusedWithTheUsage) {
         {{"join", "lesson.tut", "lesson.tut"}, "vktut join: -o names the joined tutorial"},
         {{"join", "lesson.tut", "-o", "x.tut"}, "vktut join: two tutorials or more"},
     };
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"cut", "lesson.tut", "1", "--speed", "2"},
+                                                 {"join", "lesson.tut", "lesson.tut", "-o", "x.tut", "--stop", "1"}}) {
+        EXPECT_EQ(vktut(args).exit_code, 2) << args[0] << " takes no " << args[args.size() - 2];
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.first_line);
         const RunResult r = vktut(c.args);
