@@ -58,28 +58,6 @@ private:
     CastRecorder& cast_;
 };
 
-// Whether the tutorial opens with this password: it opens without one when it has no
-// password record or an empty password, as the player asks nothing then.
-bool opens_with(const std::optional<std::string>& password, const fs::path& path, std::string& error) {
-    pc::DosFile& in = *editor.tutorial_in;
-    if (in.get() != op::command || in.get() != sub::password) return true;
-    std::string stored;
-    if (!read_stored_password(stored)) {
-        error = "the password of " + path.string() + " is too long to be typed";
-        return false;
-    }
-    if (stored.empty()) return true;
-    if (!password) {
-        error = path.string() + " is locked by a password: give it with --password";
-        return false;
-    }
-    if (*password != stored) {
-        error = "wrong password for " + path.string();
-        return false;
-    }
-    return true;
-}
-
 // Puts the editor's globals back as a run begins and ends, whatever way it ends.
 struct FreshRun {
     FreshRun() { reset_editor_globals(); }
@@ -145,7 +123,7 @@ ReplayResult replay_for_cast(const fs::path& path, const std::optional<std::stri
             result.error = path.string() + " is too large (2 GiB or more); it cannot be exported";
             return result;
         }
-        if (!opens_with(password, path, result.error)) return result;
+        if (!opens_with_password(password, path.string(), result.error)) return result;
         // The password record goes through the interpreter too, which passes over it.
         editor.tutorial_in->seek(0);
         editor.work_out = open_discarding_work_file();

@@ -27,6 +27,27 @@ bool read_stored_password(std::string& password) {
     return true;
 }
 
+bool opens_with_password(const std::optional<std::string>& password, const std::string& name,
+                         std::string& error) {
+    DosFile& in = *editor.tutorial_in;
+    if (in.get() != op::command || in.get() != sub::password) return true;
+    std::string stored;
+    if (!read_stored_password(stored)) {
+        error = "the password of " + name + " is too long to be typed";
+        return false;
+    }
+    if (stored.empty()) return true;
+    if (!password) {
+        error = name + " is locked by a password: give it with --password";
+        return false;
+    }
+    if (*password != stored) {
+        error = "wrong password for " + name;
+        return false;
+    }
+    return true;
+}
+
 std::size_t file_name_start(const std::string& name) {
     std::size_t cut = name.find_last_of("\\/:");
     return cut == std::string::npos ? 0 : cut + 1;

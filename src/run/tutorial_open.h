@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace vk {
@@ -34,6 +35,13 @@ void refuse_too_large_tutorial(const char* what);
 // Reads the stored password behind 09 FA from editor.tutorial_in, unmasked. False when it
 // is longer than can ever be typed.
 bool read_stored_password(std::string& password);
+
+// For a program that is given the password rather than asking for it (vktut export, vkrec
+// --check): whether editor.tutorial_in, read from its start, opens with `password`. It opens
+// without one when it has no password record at its head or an empty password. False with
+// a message naming `name` in `error`. The input's read position is left anywhere.
+bool opens_with_password(const std::optional<std::string>& password, const std::string& name,
+                         std::string& error);
 
 enum class PasswordGate { open, too_long, refused };
 
