@@ -30,10 +30,11 @@ std::uint32_t recorded_word(const std::string& bytes) {
     return word;
 }
 
-// The standard keyboard service hands a grey key out without its E0h.
-bool same_key(std::uint32_t recorded, std::uint16_t word) {
-    if (recorded == word) return true;
-    return (word & 0xFF) == grey_character && (word >> 8) != 0 && recorded == (word & 0xFF00u);
+// The standard keyboard service hands a grey key out without its E0h, so a word with it and
+// one without are the same key.
+bool same_key(std::uint32_t a, std::uint16_t word) {
+    if (a == word) return true;
+    return (a >> 8) == (word >> 8u) && (word >> 8) != 0 && ((a & 0xFF) | (word & 0xFFu)) == grey_character;
 }
 
 std::string character_bytes(std::uint8_t c) {
@@ -50,7 +51,9 @@ std::string character_bytes(std::uint8_t c) {
 void sequences_for(UsKey key, KeyMods mods, bool application, std::vector<std::string>& out) {
     const int m = 1 + (mods.shift ? 1 : 0) + (mods.alt ? 2 : 0) + (mods.ctrl ? 4 : 0);
     if (char f = host::final_byte_of(key)) {
-        if (m == 1) {
+        if (m == 1 && f >= 'P') {
+            out.push_back(std::string("\x1BO") + f);  // F1-F4 in either mode
+        } else if (m == 1) {
             out.push_back(std::string(application ? "\x1BO" : "\x1B[") + f);
             out.push_back(std::string(application ? "\x1B[" : "\x1BO") + f);
         } else {
@@ -75,12 +78,17 @@ std::string key_bytes(std::uint16_t word, bool cursor_keys_application) {
     std::vector<std::string> candidates;
     const auto c = static_cast<std::uint8_t>(word & 0xFF);
     if (c != 0 && c != grey_character) candidates.push_back(character_bytes(c));
+    // Control bytes stand for keys by a table of their own (^H is Ctrl-BackSpace, ^@ Ctrl-2).
+    if (c < 0x20 || c == 0x7F) {
+        for (int b = 0; b < 0x20; ++b) candidates.emplace_back(1, static_cast<char>(b));
+        candidates.emplace_back(1, '\x7F');
+    }
     for (int k = 0; k < pc::us_key_count; ++k) {
         for (int mod_bits = 0; mod_bits < 8; ++mod_bits) {
             const KeyMods mods{(mod_bits & 1) != 0, (mod_bits & 4) != 0, (mod_bits & 2) != 0};
             const auto key = static_cast<UsKey>(k);
             auto w = pc::us_key_word(key, mods);
-            if (w && (*w == word || same_key(*w & 0xFF00u, word) || same_key(*w, word)))
+            if (w && same_key(*w, word))
                 sequences_for(key, mods, cursor_keys_application, candidates);
         }
     }
