@@ -8,6 +8,12 @@
 
 namespace vk::record {
 
+namespace {
+
+constexpr Clock::duration match_quiet = std::chrono::milliseconds(30);
+
+}  // namespace
+
 KeyReplay::KeyReplay(const TutorialStops& tutorial, Purpose purpose, const ScreenCheck& check,
                      ReplayTiming timing, std::ostream& report, bool all)
     : tutorial_(tutorial), purpose_(purpose), check_(check), timing_(timing), report_(report), all_(all) {}
@@ -92,7 +98,15 @@ Clock::time_point KeyReplay::turn(Recorder& recorder, bool readable) {
             give_up = still >= timing_.settle || waited >= timing_.timeout;
             wake = std::min(last_change_ + timing_.settle, wait_start_ + timing_.timeout);
         }
-        if (!matched && !give_up) return wake;
+        if (matched) {
+            // The screen the tutorial shows has stood for a moment: the program has had
+            // time to start reading again (a shell that turns echo off only while it reads
+            // would otherwise echo the key).
+            const auto quiet = std::min(timing_.settle, match_quiet);
+            if (still < quiet) return last_change_ + quiet;
+        } else if (!give_up) {
+            return wake;
+        }
         decide(recorder, matched);
     }
     return Clock::time_point::max();

@@ -347,6 +347,8 @@ int replay_keys(const Options& options) {
         replay.watch(*tty);  // Ctrl-C there ends it
     }
     vk::record::Recorder recorder(*program, view ? &*view : nullptr, idle_ticks);
+    // The password record and the markers at the head of the file stand at the head again.
+    if (!check) recorder.add_records(tutorial.head);
     bool finished = recorder.run(replay) && !replay.interrupted();
     if (view) view->restore_modes();
     if (tty) tty->give_back();
