@@ -36,6 +36,9 @@ public:
     // How far the program has come ("stop 3 of 12"), for a place outside the PC's 80 x 25
     // screen: the terminal's title, a row below the screen. Empty: nothing to show.
     virtual void progress(pc::Pc&, std::string_view /*text*/) {}
+    // What the program did with the files, said once its screen is gone ("lesson.tut
+    // saved; ..."): the person reads it where the shell goes on.
+    virtual void last_words(pc::Pc&, std::string_view /*text*/) {}
     // The program is about to end with this exit code.
     virtual void program_ending(pc::Pc&, int /*exit_code*/) {}
     // The editor read a block of a file: a host may look at signals here, since a

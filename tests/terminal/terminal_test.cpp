@@ -250,14 +250,14 @@ TEST_F(Terminal, ASmallPaneShowsANoticeUntilItGrows) {
 // gets the terminal, and its text comes back as a box that is moved and kept.
 TEST_F(Terminal, ARealTextEditorWritesACommentary) {
     if (find_program("vim").empty()) GTEST_SKIP() << "vim is not installed";
-    start_editor();
+    // The user's own editor is offered, and an empty answer takes it.
+    start_editor("VISUAL=vim ");
     pane->keys("n");
     ASSERT_TRUE(pane->wait_for_text("Watch NOTE at work."));
     pane->keys("F12");
     ASSERT_TRUE(pane->wait_for_text("local commands"));
     pane->keys("E");
-    ASSERT_TRUE(pane->wait_for_text("Name of text editor program (default DTE):")) << pane->capture();
-    pane->type("vim");
+    ASSERT_TRUE(pane->wait_for_text("Name of text editor program (default vim):")) << pane->capture();
     pane->keys("Enter");
     ASSERT_TRUE(pane->wait_for_text("Name of text file to edit (default VKEDIT.TMP):")) << pane->capture();
     pane->keys("Enter");

@@ -266,6 +266,8 @@ int record_live(const Options& options) {
         std::cerr << "vkrec: " << error << "\n";
         return exit_failed;
     }
+    std::cerr << "vkrec: recording " << options.command.front() << " into " << options.output
+              << "; the recording ends when the program exits\n";
     termios modes{};
     ::tcgetattr(tty->fd(), &modes);
     auto program = vk::record::PtyProgram::start(options.command, &modes, error);
@@ -275,6 +277,7 @@ int record_live(const Options& options) {
     }
 
     tty->take(false);
+    tty->set_title("vkrec - recording " + options.output);
     // The terminal host sends modifyOtherKeys forms, which the program did not ask for.
     tty->write_all("\x1B[>4m");
     const auto look = vk::host::terminal_options_from_environment();

@@ -410,6 +410,8 @@ void TerminalHost::progress(pc::Pc& pc, std::string_view text) {
     draw(pc, true);
 }
 
+void TerminalHost::last_words(pc::Pc&, std::string_view text) { last_words_ = text; }
+
 // The alternate screen goes with the terminal's state. When the editor ends with an error
 // (a start-up message, an abort), its last screen is left as text on the normal screen, as
 // DOS would have left it in view.
@@ -419,6 +421,7 @@ void TerminalHost::program_ending(pc::Pc& pc, int exit_code) {
     tty_->give_back();
     given_back_ = true;
     if (exit_code == 1) tty_->write_all(trimmed_screen_text(pc));
+    if (!last_words_.empty()) tty_->write_all(last_words_ + "\n");
 }
 
 }  // namespace vk::host

@@ -50,6 +50,7 @@ class TerminalHost : public Host {
     void child_starting(pc::Pc& pc) override;
     void child_ended(pc::Pc& pc) override;
     void progress(pc::Pc& pc, std::string_view text) override;
+    void last_words(pc::Pc& pc, std::string_view text) override;
     void program_ending(pc::Pc& pc, int exit_code) override;
     const char* hotkey_stand_in(pc::Pc& pc) override;
 
@@ -89,6 +90,7 @@ class TerminalHost : public Host {
     bool progress_shown_ = false;   // the title shows the program's progress
     bool answers_pending_ = false;  // the device-attributes answer has not come yet
     bool given_back_ = false;       // the program ended and the terminal is the shell's
+    std::string last_words_;        // said after the terminal is given back
     bool full_bell_rung_ = false;   // keys were dropped for want of room, and the bell rang
     int interrupt_keys_ = 0;        // Ctrl-C or Ctrl-Break in a row, for the hotkey hint
     std::int64_t last_interrupt_ns_ = 0;
