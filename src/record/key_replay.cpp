@@ -35,13 +35,19 @@ void KeyReplay::add_records_up_to_step(Recorder& recorder) {
 }
 
 void KeyReplay::report_difference(const Frame& got) {
-    const std::size_t count = tutorial_.stops.size();
+    const int count = tutorial_.learner_stops;
     if (at_end()) {
-        report_ << "the end of the tutorial differs (after stop " << count << "):\n";
+        report_ << "the end of the tutorial differs (after stop " << count << " of " << count << "):\n";
     } else {
-        const char* name = key_name(tutorial_.stops[step_].key);
-        report_ << "stop " << step_ + 1 << " of " << count << " differs (before the key "
-                << (name ? name : "<Space?>") << "):\n";
+        const TutorialStop& stop = tutorial_.stops[step_];
+        const char* name = key_name(stop.key);
+        const std::string key = name ? name : "<Space?>";
+        if (stop.automatic) {
+            report_ << "the automatic key " << key << " after stop " << stop.number << " of " << count
+                    << " differs:\n";
+        } else {
+            report_ << "stop " << stop.number << " of " << count << " differs (before the key " << key << "):\n";
+        }
     }
     report_ << check_.difference(wanted(), got) << std::flush;
 }

@@ -61,6 +61,9 @@ class StopsRole : public Role {
     void key_stop(KeyCode key) override {
         TutorialStop stop;
         stop.key = key;
+        stop.automatic = !editor.single_key_mode();
+        if (!stop.automatic) ++out_.learner_stops;
+        stop.number = out_.learner_stops;
         stop.screen = replayed_screen();
         stop.before = std::move(pending_);
         pending_.clear();
@@ -77,6 +80,7 @@ class StopsRole : public Role {
         to.insert(to.end(), box.tail, box.tail + 4);
         TutorialStop stop;
         stop.commentary = true;
+        stop.number = ++out_.learner_stops;
         stop.screen = replayed_screen();
         if (!in_head()) stop.before = std::move(pending_);
         pending_.clear();

@@ -181,7 +181,7 @@ TEST_F(Check, AllReportsEveryStopThatDiffers) {
     EXPECT_EQ(count_of(r.out, " differs"), 3) << r.out;
     EXPECT_NE(r.out.find("stop 4 of 5 differs"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("stop 5 of 5 differs"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("the end of the tutorial differs (after stop 5):\n  row 3 old: got hi\n"),
+    EXPECT_NE(r.out.find("the end of the tutorial differs (after stop 5 of 5):\n  row 3 old: got hi\n"),
               std::string::npos)
         << r.out;
 }
@@ -247,7 +247,8 @@ TEST_F(Check, ReRecordingKeepsTheAuthorsWork) {
     EXPECT_EQ(clean.exit_code, 0) << clean.out << clean.err;
     RunResult old_program = check("new.tut", {"sh", "ask.sh"}, {"--password", "pw"});
     EXPECT_EQ(old_program.exit_code, 1) << old_program.out << old_program.err;
-    EXPECT_NE(old_program.out.find("stop 6 of 7 differs (before the key <y>):\n  row 3 old: GOT hi\n  row 3 new: got hi\n"),
+    // After the marker the keys are automatic: the learner stops only at the commentaries.
+    EXPECT_NE(old_program.out.find("the automatic key <y> after stop 4 of 4 differs:\n  row 3 old: GOT hi\n  row 3 new: got hi\n"),
               std::string::npos)
         << old_program.out;
 }

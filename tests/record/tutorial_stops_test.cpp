@@ -52,6 +52,10 @@ TEST_F(TutorialStops, KeysScreensAndTheAuthorsRecordsInFrontOfEachStop) {
     EXPECT_EQ(t.head, built("password \"pw\"\nmarker ignore-delays\n"));
     ASSERT_EQ(t.stops.size(), 4u);
     EXPECT_EQ(t.key_stops, 2);
+    EXPECT_EQ(t.learner_stops, 3) << "the key after the automatic-key marker is no learner's stop";
+    EXPECT_EQ(t.stops[2].automatic, true);
+    EXPECT_EQ(t.stops[2].number, 2) << "the stop before it";
+    EXPECT_EQ(t.stops[3].number, 3);
 
     EXPECT_FALSE(t.stops[0].commentary);
     EXPECT_EQ(t.stops[0].key, 0x2368);

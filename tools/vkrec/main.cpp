@@ -39,14 +39,14 @@ constexpr const char* usage_lines =
     "       vkrec --check TUTORIAL [--all] [--ignore ROW,COL,WxH]... [--timeout SECONDS]\n"
     "             [--settle MS] [PASSWORD] [--] [COMMAND [ARGS...]]\n"
     "       vkrec --keys-from TUTORIAL -o NEW [--force] [--settle MS] [--timeout SECONDS]\n"
-    "             [PASSWORD] [--] [COMMAND [ARGS...]]\n"
+    "             [--idle-limit SECONDS] [PASSWORD] [--] [COMMAND [ARGS...]]\n"
     "       vkrec --help | --version\n";
 constexpr const char* help_text =
     "usage: vkrec [-o TUTORIAL] [--idle-limit SECONDS] [--force] [--] [COMMAND [ARGS...]]\n"
     "       vkrec --check TUTORIAL [--all] [--ignore ROW,COL,WxH]... [--timeout SECONDS]\n"
     "             [--settle MS] [PASSWORD] [--] [COMMAND [ARGS...]]\n"
     "       vkrec --keys-from TUTORIAL -o NEW [--force] [--settle MS] [--timeout SECONDS]\n"
-    "             [PASSWORD] [--] [COMMAND [ARGS...]]\n"
+    "             [--idle-limit SECONDS] [PASSWORD] [--] [COMMAND [ARGS...]]\n"
     "       vkrec --help | --version\n"
     "\n"
     "Runs COMMAND (default: your shell) in a terminal of 80 x 25 (TERM=xterm-256color), in\n"
@@ -364,7 +364,10 @@ int replay_keys(const Options& options) {
     program.reset();
     if (!check) return write_recording(options, recorder.writer()) ? exit_ok : exit_failed;
     if (replay.differing()) return exit_failed;
-    std::cout << "all " << tutorial.stops.size() << " stops of " << options.tutorial << " match\n";
+    std::cout << "all " << tutorial.learner_stops << " stops of " << options.tutorial << " match";
+    if (tutorial.learner_stops != static_cast<int>(tutorial.stops.size()))
+        std::cout << " (" << tutorial.key_stops << " keys typed)";
+    std::cout << "\n";
     return exit_ok;
 }
 
