@@ -24,7 +24,7 @@ void CastRecorder::show_screen(const pc::Pc& pc) {
     events_.push_back({now_, 'o', std::move(bytes)});
 }
 
-void CastRecorder::marker(std::string label) {
+void CastRecorder::stop(std::string label, std::string_view) {
     events_.push_back({now_, 'm', std::move(label)});
 }
 

@@ -8,23 +8,20 @@
 #include <vector>
 
 #include "export/cast.h"
+#include "export/replay_notes.h"
 #include "host/terminal/renderer.h"
-
-namespace vk::pc {
-class Pc;
-}
 
 namespace vk::vktut {
 
-class CastRecorder {
+class CastRecorder : public ReplayNotes {
 public:
     // The screen as it stands now: an "o" event unless nothing changed. The first one
     // draws the whole screen.
-    void show_screen(const pc::Pc& pc);
-    void marker(std::string label);
-    void input(std::string text);
-    // Time passes: the screen stands still for this many ticks.
-    void pass_ticks(std::uint64_t ticks);
+    void show_screen(const pc::Pc& pc) override;
+    // A marker event with the stop's label.
+    void stop(std::string label, std::string_view said) override;
+    void input(std::string text) override;
+    void pass_ticks(std::uint64_t ticks) override;
 
     std::uint64_t now() const { return now_; }
     const std::vector<CastEvent>& events() const { return events_; }

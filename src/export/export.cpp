@@ -16,6 +16,8 @@
 #include "stream/format.h"
 #include "stream/role.h"
 #include "export/web_page.h"
+#include "export/pictures.h"
+#include "export/replay_notes.h"
 
 namespace vk::vktut {
 
@@ -26,20 +28,20 @@ namespace fs = std::filesystem;
 // The exporter's role: nothing waits; what the learner would see is noted instead.
 class ExportRole : public Role {
 public:
-    explicit ExportRole(CastRecorder& cast) : cast_(cast) {}
+    explicit ExportRole(ReplayNotes& notes) : notes_(notes) {}
 
     // The screen stands still for a tick: what it shows now is shown for that tick.
     void delay() override {
-        cast_.show_screen(pc::machine());
-        cast_.pass_ticks(1);
+        notes_.show_screen(pc::machine());
+        notes_.pass_ticks(1);
     }
 
     // In single-key mode the learner stops here until the key; automatic keys only type.
     void key_stop(KeyCode key) override {
-        cast_.show_screen(pc::machine());
-        if (editor.single_key_mode()) cast_.marker(key_stop_label(key));
+        notes_.show_screen(pc::machine());
+        if (editor.single_key_mode()) notes_.stop(key_stop_label(key), {});
         std::string text = key_text(key);
-        if (!text.empty()) cast_.input(std::move(text));
+        if (!text.empty()) notes_.input(std::move(text));
     }
 
     // Automatic keys play after the delays recorded before them; where the learner presses
@@ -49,19 +51,19 @@ public:
     // The box stands over the screen until the learner goes on; then the screen is back.
     void commentary(Commentary box) override {
         draw_commentary_box(box);
-        cast_.show_screen(pc::machine());
-        cast_.marker("commentary");
+        notes_.show_screen(pc::machine());
+        notes_.stop("commentary", reinterpret_cast<const char*>(box.text));
         remove_commentary_box();
     }
 
 private:
-    CastRecorder& cast_;
+    ReplayNotes& notes_;
 };
 
 // Puts the editor's globals back as a run begins and ends, whatever way it ends.
 struct FreshRun {
-    FreshRun() { reset_editor_globals(); }
-    ~FreshRun() { reset_editor_globals(); }
+    FreshRun() { reset_replay_globals(); }
+    ~FreshRun() { reset_replay_globals(); }
 };
 
 }  // namespace
@@ -92,13 +94,12 @@ std::optional<fs::path> player_configuration_beside(const fs::path& program) {
     return std::nullopt;
 }
 
-ReplayResult replay_for_cast(const fs::path& path, const std::optional<std::string>& password,
-                             const std::optional<fs::path>& configuration) {
-    ReplayResult result;
+std::string replay_for_export(const fs::path& path, const std::optional<std::string>& password,
+                              const std::optional<fs::path>& configuration, ReplayNotes& notes) {
+    std::string error;
     pc::Pc machine;
     FreshRun run;
-    CastRecorder cast;
-    ExportRole role(cast);
+    ExportRole role(notes);
     try {
         select_screen_for_mode(machine.options().video_mode);
         if (configuration) {
@@ -106,39 +107,46 @@ ReplayResult replay_for_cast(const fs::path& path, const std::optional<std::stri
             try {
                 read_configuration_file();
             } catch (const pc::ProgramExit&) {
-                result.error = "the configuration file " + configuration->string() +
-                               " has a fault (vkplay names it)";
-                return result;
+                return "the configuration file " + configuration->string() + " has a fault (vkplay names it)";
             }
             // The reader names the hotkey on the console: a learner on the web has none.
             clear_screen();
         }
         editor.tutorial_in = pc::DosFile::open(path.string(), pc::DosFile::Access::read, pc::DosFile::Kind::binary);
-        if (!editor.tutorial_in) {
-            result.error = "cannot read " + path.string();
-            return result;
-        }
+        if (!editor.tutorial_in) return "cannot read " + path.string();
         if (editor.tutorial_in->size() > pc::DosFile::largest_position) {
             // Positions in a tutorial are signed 32 bits, as the player's are.
-            result.error = path.string() + " is too large (2 GiB or more); it cannot be exported";
-            return result;
+            return path.string() + " is too large (2 GiB or more); it cannot be exported";
         }
-        if (!opens_with_password(password, path.string(), result.error)) return result;
+        if (!opens_with_password(password, path.string(), error)) return error;
         // The password record goes through the interpreter too, which passes over it.
         editor.tutorial_in->seek(0);
         editor.work_out = open_discarding_work_file();
         set_role(role);
         copy_loop();
-        cast.show_screen(machine);  // the screen as the tutorial leaves it
+        notes.show_screen(machine);  // the screen as the tutorial leaves it
     } catch (const pc::ProgramExit&) {
-        result.error = "the replay of " + path.string() + " ended early";
-        return result;
+        return "the replay of " + path.string() + " ended early";
     }
-    result.events = cast.events();
+    return {};
+}
+
+ReplayResult replay_for_cast(const fs::path& path, const std::optional<std::string>& password,
+                             const std::optional<fs::path>& configuration) {
+    CastRecorder cast;
+    ReplayResult result;
+    result.error = replay_for_export(path, password, configuration, cast);
+    if (result.error.empty()) result.events = cast.events();
     return result;
 }
 
 ExportResult export_tutorial(const ExportRequest& request) {
+    switch (request.format) {
+        case ExportFormat::svg:
+        case ExportFormat::png:
+        case ExportFormat::gif: return export_pictures(request);
+        default: break;
+    }
     ExportResult result;
     ReplayResult replay = replay_for_cast(request.tutorial, request.password, request.configuration);
     if (!replay.error.empty()) {

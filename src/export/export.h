@@ -27,6 +27,14 @@ struct ReplayResult {
     std::string error;  // empty when the replay went through
 };
 
+class ReplayNotes;
+
+// Replays the tutorial at `path` as the learner sees it into `notes`, with the colours of
+// the player's configuration file when one is given. A tutorial locked by a password is
+// replayed only with that password. Returns what went wrong, empty when nothing did.
+std::string replay_for_export(const std::filesystem::path& path, const std::optional<std::string>& password,
+                              const std::optional<std::filesystem::path>& configuration, ReplayNotes& notes);
+
 // Replays the tutorial at `path` into a cast's events, with the colours of the player's
 // configuration file when one is given. A tutorial locked by a password is replayed only
 // with that password.
@@ -36,7 +44,7 @@ ReplayResult replay_for_cast(const std::filesystem::path& path, const std::optio
 // The configuration the player reads, beside vktut: vkplay.VK, else the editor's vkedit.VK.
 std::optional<std::filesystem::path> player_configuration_beside(const std::filesystem::path& program);
 
-enum class ExportFormat : std::uint8_t { cast, cast3, html };
+enum class ExportFormat : std::uint8_t { cast, cast3, html, svg, png, gif };
 
 struct ExportRequest {
     std::filesystem::path tutorial;
@@ -45,19 +53,31 @@ struct ExportRequest {
     std::optional<std::int64_t> timestamp;  // the header's, from SOURCE_DATE_EPOCH
     std::filesystem::path web_dir;          // the page's parts, for html
     std::optional<std::filesystem::path> configuration;
+    // The screen of an SVG or PNG: at stop N (1-based), or 0 for the end screen.
+    std::uint64_t stop = 0;
+    bool every_stop = false;  // one picture a stop
+    int scale = 1;            // PNG and GIF pixels a VGA pixel each way
 };
 
 struct ExportResult {
-    std::string output;  // the whole file
-    std::string error;   // empty on success
+    std::string output;                 // the whole file
+    std::vector<std::string> pictures;  // every_stop: one file a stop, in order
+    std::string error;                  // empty on success
 };
 
 ExportResult export_tutorial(const ExportRequest& request);
 
-// The command `vktut export [--format F] [-o OUT] [--password P] TUTORIAL`, its options
-// as given (null when not); `program` is vktut's own path (the page's parts and the
-// player's configuration lie beside it). Returns the exit code.
-int export_command(const std::vector<std::string>& tutorials, const std::string* format, const std::string* out,
-                   const std::string* password, const std::filesystem::path& program);
+// The command `vktut export [--format F] [--stop N|all] [--scale N] [-o OUT] [--password P]
+// TUTORIAL`, its options as given (null when not); `program` is vktut's own path (the
+// page's parts and the player's configuration lie beside it). Returns the exit code.
+struct ExportOptions {
+    const std::string* format = nullptr;
+    const std::string* out = nullptr;
+    const std::string* password = nullptr;
+    const std::string* stop = nullptr;
+    const std::string* scale = nullptr;
+};
+int export_command(const std::vector<std::string>& tutorials, const ExportOptions& options,
+                   const std::filesystem::path& program);
 
 }  // namespace vk::vktut

@@ -107,7 +107,7 @@ TEST_F(ExportProgram, RefusesWhatItCannotDo) {
     };
     const Case cases[] = {
         {{}, 2, "no tutorial named"},
-        {{"--format", "gif", dir / "hello.tut"}, 2, "unknown format 'gif'"},
+        {{"--format", "jpeg", dir / "hello.tut"}, 2, "unknown format 'jpeg'"},
         {{"--format"}, 1, "option '--format' needs a value"},   // the tool chain's own reader
         {{"--loud", dir / "hello.tut"}, 1, "unknown option '--loud'"},
         {{dir / "hello.tut", dir / "locked.tut"}, 2, "one tutorial at a time"},

@@ -1,10 +1,13 @@
 // The command line of `vktut export`.
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <string>
 
 #include "export/export.h"
 #include "file_write.h"
+#include "export/screen_pixels.h"
 #include "password_option.h"
 #include "export/web_page.h"
 
@@ -20,7 +23,8 @@ constexpr int exit_usage = 2;
 
 int usage(const std::string& problem) {
     std::cerr << "vktut export: " << problem << "\n"
-              << "usage: vktut export [--format cast|cast3|html] [-o OUT] [--password TEXT] TUTORIAL\n";
+              << "usage: vktut export [--format cast|cast3|html|svg|png|gif] [--stop N|all] [--scale N] [-o OUT]\n"
+                 "                    [--password TEXT] TUTORIAL\n";
     return exit_usage;
 }
 
@@ -28,14 +32,20 @@ struct Format {
     const char* name;
     ExportFormat format;
     const char* extension;
+    bool one_screen;  // --stop chooses the screen
+    bool pixels;      // --scale sizes it
 };
 // clang-format off
 constexpr Format formats[] = {
-    {"cast",  ExportFormat::cast,  ".cast"},   // asciicast v2
-    {"cast3", ExportFormat::cast3, ".cast"},   // asciicast v3
-    {"html",  ExportFormat::html,  ".html"},
+    {"cast",  ExportFormat::cast,  ".cast", false, false},  // asciicast v2
+    {"cast3", ExportFormat::cast3, ".cast", false, false},  // asciicast v3
+    {"html",  ExportFormat::html,  ".html", false, false},
+    {"svg",   ExportFormat::svg,   ".svg",  true,  false},
+    {"png",   ExportFormat::png,   ".png",  true,  true},
+    {"gif",   ExportFormat::gif,   ".gif",  false, true},
 };
 // clang-format on
+constexpr const char* format_names = "cast, cast3, html, svg, png or gif";
 
 const Format* find_format(const std::string& name) {
     for (const Format& f : formats) {
@@ -56,16 +66,62 @@ bool timestamp_from_environment(std::optional<std::int64_t>& timestamp) {
     return true;
 }
 
+// A whole number from 1 to `largest`, nothing else.
+std::optional<std::uint64_t> whole_number(const std::string& text, std::uint64_t largest) {
+    if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    const std::uint64_t n = std::stoull(text);
+    if (n < 1 || n > largest) return std::nullopt;
+    return n;
+}
+
+// --stop and --scale, where the format takes them; the usage's complaint, else empty.
+std::string picture_options(const Format& format, const ExportOptions& options, ExportRequest& request) {
+    if (options.stop) {
+        if (!format.one_screen) return "--stop is for svg and png (a gif shows every stop)";
+        if (*options.stop == "all") {
+            request.every_stop = true;
+        } else if (auto n = whole_number(*options.stop, UINT32_MAX)) {
+            request.stop = *n;
+        } else {
+            return "--stop takes a stop's number (1 is the first) or all, not '" + *options.stop + "'";
+        }
+    }
+    if (options.scale) {
+        if (!format.pixels) return "--scale is for png and gif";
+        auto n = whole_number(*options.scale, largest_scale);
+        if (!n) return "--scale takes 1 to " + std::to_string(largest_scale) + ", not '" + *options.scale + "'";
+        request.scale = static_cast<int>(*n);
+    }
+    if (request.every_stop && options.out && *options.out == "-") {
+        return "--stop all writes one file a stop: -o names them (OUT-01, OUT-02, ...), not -";
+    }
+    return {};
+}
+
+// The files of --stop all: STEM-01.EXT, STEM-02.EXT, ..., as many digits as the last needs.
+fs::path numbered(const fs::path& first_name, std::size_t number, std::size_t count) {
+    const std::size_t digits = std::max<std::size_t>(2, std::to_string(count).size());
+    std::string n = std::to_string(number);
+    n.insert(0, digits - n.size(), '0');
+    fs::path name = first_name;
+    name.replace_filename(first_name.stem().string() + "-" + n + first_name.extension().string());
+    return name;
+}
+
 }  // namespace
 
-int export_command(const std::vector<std::string>& tutorials, const std::string* format_name,
-                   const std::string* out, const std::string* password, const fs::path& program) {
+int export_command(const std::vector<std::string>& tutorials, const ExportOptions& options, const fs::path& program) {
     ExportRequest request;
+    const std::string* out = options.out;
+    const std::string* password = options.password;
     const Format* format = &formats[0];
-    if (format_name) {
-        format = find_format(*format_name);
-        if (!format) return usage("unknown format '" + *format_name + "' (cast, cast3 or html)");
+    if (options.format) {
+        format = find_format(*options.format);
+        if (!format) return usage("unknown format '" + *options.format + "' (" + format_names + ")");
     }
+    if (std::string problem = picture_options(*format, options, request); !problem.empty()) return usage(problem);
     if (out && out->empty()) return usage("-o needs a file name");
     if (tutorials.size() > 1) return usage("one tutorial at a time");
     if (tutorials.empty()) return usage("no tutorial named");
@@ -89,9 +145,17 @@ int export_command(const std::vector<std::string>& tutorials, const std::string*
         return std::cout.flush() ? exit_ok : exit_failed;
     }
     const fs::path target = out ? fs::path(*out) : fs::path(tutorial).replace_extension(format->extension);
-    if (!write_atomically(target, result.output)) {
+    if (!request.every_stop) {
+        if (write_atomically(target, result.output)) return exit_ok;
         std::cerr << "vktut: cannot write " << target.string() << "\n";
         return exit_failed;
+    }
+    for (std::size_t i = 0; i < result.pictures.size(); ++i) {
+        const fs::path name = numbered(target, i + 1, result.pictures.size());
+        if (!write_atomically(name, result.pictures[i])) {
+            std::cerr << "vktut: cannot write " << name.string() << "\n";
+            return exit_failed;
+        }
     }
     return exit_ok;
 }

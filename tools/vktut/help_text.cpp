@@ -5,7 +5,8 @@ namespace vk::vktut {
 const char* const help_text = R"(usage: vktut dump FILE
        vktut build TEXT [-o FILE]
        vktut import [-o TUTORIAL] [--idle-limit SECONDS] [--force] RECORDING.cast
-       vktut export [--format cast|cast3|html] [-o OUT] [--password TEXT] TUTORIAL
+       vktut export [--format cast|cast3|html|svg|png|gif] [--stop N|all] [--scale N]
+                    [-o OUT] [--password TEXT] TUTORIAL
        vktut cut TUTORIAL STOPS [-o OUT] [--password TEXT] [--force]
        vktut retime TUTORIAL [--speed F] [--max-pause SECONDS] [-o OUT]
                     [--password TEXT] [--force]
@@ -25,8 +26,13 @@ import makes a tutorial from an asciicast recording (version 2 or 3) of at most
 export plays TUTORIAL as a learner sees it and writes it for the web: an
        asciicast v2 (cast, the default) or v3 (cast3) file, or one HTML page
        (html) that plays it offline and stops at each key until it is pressed.
-       OUT is TUTORIAL's name with .cast or .html unless given; -o - writes to
-       standard output. A tutorial locked by a password needs --password
+       Or as pictures in the PC's own look (VGA font and colours): the screen
+       as SVG (svg, its text as text) or PNG (png, 720 x 400, --scale 2 for
+       1440 x 800), at the end or at stop N (--stop N; --stop all writes one
+       file a stop, OUT-01.png, OUT-02.png, ...); or the whole tutorial as an
+       animated GIF (gif) that pauses at each stop and names its key.
+       OUT is TUTORIAL's name with the format's extension (.cast, .html, .svg,
+       .png, .gif) unless given; -o - writes to standard output. A tutorial locked by a password needs --password
        (--password - reads it from standard input). The same tutorial gives
        the same bytes; SOURCE_DATE_EPOCH, when set, is the cast's timestamp.
 cut    takes STOPS (N, or N-M for stops N to M) out of TUTORIAL, with all that

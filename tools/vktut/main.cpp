@@ -36,7 +36,8 @@ constexpr const char* usage_lines =
     "usage: vktut dump FILE\n"
     "       vktut build TEXT [-o FILE]\n"
     "       vktut import [-o TUTORIAL] [--idle-limit SECONDS] [--force] RECORDING.cast\n"
-    "       vktut export [--format cast|cast3|html] [-o OUT] [--password TEXT] TUTORIAL\n"
+    "       vktut export [--format cast|cast3|html|svg|png|gif] [--stop N|all] [--scale N]\n"
+    "                    [-o OUT] [--password TEXT] TUTORIAL\n"
     "       vktut cut TUTORIAL STOPS [-o OUT] [--password TEXT] [--force]\n"
     "       vktut retime TUTORIAL [--speed F] [--max-pause SECONDS] [-o OUT] [--password TEXT] [--force]\n"
     "       vktut join A B... -o OUT [--password TEXT] [--force]\n"
@@ -103,7 +104,8 @@ int main(int argc, char** argv) {
     const vk::ProgramText text{"vktut", usage_lines, vk::vktut::help_text};
     const vk::DeclaredOption options[] = {{"-o", true},       {"--idle-limit", true}, {"--force", false},
                                       {"--format", true}, {"--password", true},
-                                      {"--speed", true},  {"--max-pause", true}};
+                                      {"--speed", true},  {"--max-pause", true},
+                                      {"--stop", true},   {"--scale", true}};
     const vk::CommandLine line =
         vk::read_command_line(std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0), text, options);
     if (line.exit_code) return *line.exit_code;
@@ -117,13 +119,17 @@ int main(int argc, char** argv) {
     if (!args.empty() && args[0] == "export") {
         const auto format = line.value("--format");
         const auto password = line.value("--password");
-        return vk::vktut::export_command({args.begin() + 1, args.end()}, format ? &*format : nullptr,
-                                         target ? &*target : nullptr, password ? &*password : nullptr,
+        const auto stop = line.value("--stop");
+        const auto scale = line.value("--scale");
+        const auto given = [](const std::optional<std::string>& v) { return v ? &*v : nullptr; };
+        const vk::vktut::ExportOptions export_options{given(format), given(target), given(password), given(stop),
+                                                      given(scale)};
+        return vk::vktut::export_command({args.begin() + 1, args.end()}, export_options,
                                          vk::pc::own_program_path(argv[0]));
     }
     if (!args.empty() && (args[0] == "cut" || args[0] == "retime" || args[0] == "join")) return edit(args, line);
     if (line.value("--idle-limit") || line.value("--force") || line.value("--format") || line.value("--password") ||
-        line.value("--speed") || line.value("--max-pause")) {
+        line.value("--speed") || line.value("--max-pause") || line.value("--stop") || line.value("--scale")) {
         return usage();
     }
     if (args.size() == 2 && args[0] == "dump" && !target) return dump(args[1]);
