@@ -105,8 +105,8 @@ class StopsRole : public Role {
 };
 
 struct FreshRun {
-    FreshRun() { reset_editor_globals(); }
-    ~FreshRun() { reset_editor_globals(); }
+    FreshRun() { reset_replay_globals(); }
+    ~FreshRun() { reset_replay_globals(); }
 };
 
 // The password record at the head, as it stands.
