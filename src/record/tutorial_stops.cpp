@@ -147,13 +147,23 @@ TutorialStops read_tutorial_stops(const fs::path& path, const std::optional<std:
             result.error = path.string() + " is too large (2 GiB or more)";
             return result;
         }
-        if (!opens_with_password(password, path.string(), result.error)) return result;
+        const bool opens = opens_with_password(password, path.string(), result.error);
+        if (editor.tutorial_in->failed()) {
+            result.error = "could not read " + path.string();
+            return result;
+        }
+        if (!opens) return result;
         result.head = password_record();
         StopsRole role(result, head_end());
         editor.tutorial_in->seek(0);
         editor.work_out = open_discarding_work_file();
         set_role(role);
         copy_loop();
+        // A read error is no end of the tutorial.
+        if (editor.tutorial_in->failed()) {
+            result.error = "could not read " + path.string();
+            return result;
+        }
         role.finish();
         result.end = replayed_screen();
     } catch (const pc::ProgramExit&) {

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <memory>
 #include <filesystem>
 #include <iostream>
@@ -24,6 +24,7 @@
 #include "record/record_writer.h"
 #include "record/recorder.h"
 #include "record/tutorial_file.h"
+#include "record/input_file.h"
 #include "record/key_bytes.h"
 #include "record/key_replay.h"
 #include "record/screen_check.h"
@@ -160,12 +161,14 @@ std::optional<int> parse_replay(const vk::CommandLine& line, Options& o) {
     } else if (password) {
         o.password = *password;
     } else if (password_file) {
-        std::ifstream in(*password_file);
-        if (in) o.password = first_line(in);
-        if (!o.password) {
-            std::cerr << "vkrec: cannot read the password from " << *password_file << "\n";
+        // A regular file only: a FIFO would hold the check up.
+        std::string content, error;
+        if (!vk::record::read_regular_file(*password_file, content, error)) {
+            std::cerr << "vkrec: cannot read the password: " << error << "\n";
             return exit_usage;
         }
+        std::istringstream in(content);
+        o.password = first_line(in).value_or("");
     }
     return std::nullopt;
 }
