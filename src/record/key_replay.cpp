@@ -11,6 +11,7 @@ namespace vk::record {
 namespace {
 
 constexpr Clock::duration match_quiet = std::chrono::milliseconds(30);
+constexpr Clock::duration reading_poll = std::chrono::milliseconds(2);
 
 }  // namespace
 
@@ -105,11 +106,12 @@ Clock::time_point KeyReplay::turn(Recorder& recorder, bool readable) {
             wake = std::min(last_change_ + timing_.settle, wait_start_ + timing_.timeout);
         }
         if (matched) {
-            // The screen the tutorial shows has stood for a moment: the program has had
-            // time to start reading again (a shell that turns echo off only while it reads
-            // would otherwise echo the key).
+            // The key goes once the program waits for input again (a shell that turns echo
+            // off only while it reads would otherwise echo it), or, where that cannot be
+            // seen or never comes, once the screen has stood for a moment.
             const auto quiet = std::min(timing_.settle, match_quiet);
-            if (still < quiet) return last_change_ + quiet;
+            if (still < quiet && recorder.program_reading() != true)
+                return std::min(now + reading_poll, last_change_ + quiet);
         } else if (!give_up) {
             return wake;
         }

@@ -1,7 +1,8 @@
 // A tutorial's keys typed into today's program, stop by stop, as a key source of the
 // recorder's loop. Before each key it waits until the program's screen is the tutorial's
-// screen at that stop (and has stood for 30 ms, or the settle time if shorter) or, failing
-// that, until the program has stood still; then, in a check,
+// screen at that stop and the program waits for input again (or, where that cannot be
+// seen, the screen has stood for 30 ms) or, failing that, until the program has stood
+// still; then, in a check,
 // a stop that differs is reported, and in a re-recording the author's records are put in
 // front of the key.
 #pragma once

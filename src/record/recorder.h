@@ -107,6 +107,7 @@ class Recorder {
     // The program's screen now.
     const Frame& screen();
     InputModes input_modes() { return emulation_.input_modes(); }
+    std::optional<bool> program_reading() const { return program_.reading_input(); }
     // When the program last wrote to its terminal (the start, before it has).
     Clock::time_point last_output() const { return last_output_; }
     // The program has ended: it exited, or all that held its terminal closed it.
