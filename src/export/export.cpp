@@ -114,7 +114,7 @@ std::string replay_for_export(const fs::path& path, const std::optional<std::str
         }
         editor.tutorial_in = pc::DosFile::open(path.string(), pc::DosFile::Access::read, pc::DosFile::Kind::binary);
         if (!editor.tutorial_in) return "cannot read " + path.string();
-        if (editor.tutorial_in->size() > pc::DosFile::largest_position) {
+        if (too_large_to_play()) {
             // Positions in a tutorial are signed 32 bits, as the player's are.
             return path.string() + " is too large (2 GiB or more); it cannot be exported";
         }
