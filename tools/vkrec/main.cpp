@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <sstream>
 #include <memory>
-#include <filesystem>
 #include <iostream>
 #include <istream>
 #include <optional>
@@ -57,7 +56,12 @@ constexpr const char* help_text =
     "tutorial. Recording ends when the program exits.\n"
     "  -o TUTORIAL           the tutorial to write (default recording.tut)\n"
     "  --idle-limit SECONDS  no pause in the tutorial lasts longer (default 2)\n"
-    "  --force               replace an existing tutorial\n"
+    "  --force               replace an existing tutorial (its mode, owner and group stay)\n"
+    "\n"
+    "Its folder must take the tutorial before the program starts. Should the write at the\n"
+    "end fail, the recording is kept as NAME-1.tut beside it or in $TMPDIR, and vkrec says\n"
+    "where. SIGTERM, SIGINT or SIGHUP end the recording without a tutorial; the program\n"
+    "gets a hang-up, and is killed 2 seconds later if it is still there.\n"
     "\n"
     "Check (--check TUTORIAL): types the tutorial's keys into the program, stop by stop, and\n"
     "compares the program's screen (text, colours, cursor) with the tutorial's at each stop;\n"
@@ -242,17 +246,31 @@ std::optional<int> parse(int argc, char** argv, Options& o) {
 
 namespace {
 
-bool refuse_existing_output(const Options& options) {
-    namespace fs = std::filesystem;
-    if (options.force || !fs::exists(fs::symlink_status(options.output))) return false;
-    std::cerr << "vkrec: " << options.output << " exists (--force overwrites it)\n";
-    return true;
+// Where it will write is known before the program starts, not found out at its end.
+bool refuse_output(const Options& options) {
+    std::string error;
+    if (!vk::record::check_writable(options.output, options.force, error)) {
+        std::cerr << "vkrec: " << error << "\n";
+        return true;
+    }
+    for (const std::string& left : vk::record::leftovers_of(options.output)) {
+        std::cerr << "vkrec: " << left << " is left from a write of " << options.output
+                  << " that did not finish (killed, or a power loss): remove it, or see what it holds with vktut dump\n";
+    }
+    return false;
 }
 
 bool write_recording(const Options& options, const vk::record::RecordWriter& writer) {
     std::string error;
     if (!vk::record::write_tutorial(options.output, writer.bytes(), options.force, error)) {
-        std::cerr << "vkrec: " << error << "\n";
+        // The recording is not thrown away: it goes where it can be written.
+        std::string also;
+        const std::string kept = vk::record::keep_elsewhere(options.output, writer.bytes(), also);
+        if (kept.empty()) {
+            std::cerr << "vkrec: " << error << "; nor could the recording be kept elsewhere: " << also << "\n";
+        } else {
+            std::cerr << "vkrec: " << error << "; the recording is kept as " << kept << "\n";
+        }
         return false;
     }
     std::cerr << "vkrec: wrote " << options.output << ": " << writer.keys() << " keys, "
@@ -262,7 +280,7 @@ bool write_recording(const Options& options, const vk::record::RecordWriter& wri
 
 // The author at the terminal types; what the program shows is recorded.
 int record_live(const Options& options) {
-    if (refuse_existing_output(options)) return exit_failed;
+    if (refuse_output(options)) return exit_failed;
     std::string error;
     auto tty = vk::host::Tty::open(error);
     if (!tty) {
@@ -320,7 +338,7 @@ int replay_keys(const Options& options) {
     const bool check = options.mode == Mode::check;
     // A check's verdict is 0 or 1; everything that keeps it from one is 2.
     const int failed = check ? exit_usage : exit_failed;
-    if (!check && refuse_existing_output(options)) return exit_failed;
+    if (!check && refuse_output(options)) return exit_failed;
     const auto tutorial = vk::record::read_tutorial_stops(options.tutorial, options.password);
     if (!tutorial.error.empty()) {
         std::cerr << "vkrec: " << tutorial.error << "\n";
