@@ -3,6 +3,7 @@
 // pipes. Tutorials come from key scripts built with vktut and recorded against a program;
 // the settle times and timeouts are short to keep the tests quick.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <regex>
 #include <sstream>
@@ -308,6 +309,7 @@ TEST_F(Check, TheNewTutorialFollowsTheRecordersRules) {
     script("ask.sh", Asker{}.script());
     build_tutorial(asker_keys, dir / "keys.tut");
     write_file(dir / "new.tut", "keep");
+    ::chmod((dir / "new.tut").c_str(), 0640);
     std::vector<std::string> args = {"--keys-from", dir / "keys.tut", "-o", dir / "new.tut", "--settle", "100",
                                      "--", "sh", "ask.sh"};
     RunResult kept = vkrec(args);
@@ -318,6 +320,9 @@ TEST_F(Check, TheNewTutorialFollowsTheRecordersRules) {
     RunResult replaced = vkrec(args);
     ASSERT_EQ(replaced.exit_code, 0) << replaced.err;
     EXPECT_NE(stops_shown("new.tut", asker_keys).find("again? y"), std::string::npos);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "new.tut").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u) << "the mode of the file it replaced";
 }
 
 }  // namespace
