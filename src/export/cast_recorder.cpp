@@ -7,7 +7,8 @@ namespace vk::vktut {
 
 namespace {
 constexpr const char* no_automatic_wrap = "\x1B[?7l";
-}
+constexpr const char* terminal_as_before = "\x1B[?7h\x1B[0m\x1B[?25h";
+}  // namespace
 
 void CastRecorder::show_screen(const pc::Pc& pc) {
     const pc::Memory& m = pc.memory();
@@ -20,18 +21,26 @@ void CastRecorder::show_screen(const pc::Pc& pc) {
     if (bytes.empty()) return;
     // The renderer counts on a terminal that keeps the cursor in the last column, as
     // the PC's screen does; a player's terminal wraps unless told otherwise.
-    if (events_.empty()) bytes.insert(0, no_automatic_wrap);
-    events_.push_back({now_, 'o', std::move(bytes)});
+    if (!started_) bytes.insert(0, no_automatic_wrap);
+    started_ = true;
+    add('o', std::move(bytes));
 }
 
-void CastRecorder::marker(std::string label) {
-    events_.push_back({now_, 'm', std::move(label)});
-}
+void CastRecorder::marker(std::string label) { add('m', std::move(label)); }
 
-void CastRecorder::input(std::string text) {
-    events_.push_back({now_, 'i', std::move(text)});
-}
+void CastRecorder::input(std::string text) { add('i', std::move(text)); }
+
+void CastRecorder::give_terminal_back() { add('o', terminal_as_before); }
 
 void CastRecorder::pass_ticks(std::uint64_t ticks) { now_ += ticks; }
+
+void CastRecorder::add(char code, std::string data) {
+    CastEvent e{now_, code, std::move(data)};
+    if (sink_) {
+        sink_(e);
+    } else {
+        events_.push_back(std::move(e));
+    }
+}
 
 }  // namespace vk::vktut

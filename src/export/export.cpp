@@ -1,5 +1,7 @@
 #include "export/export.h"
 
+#include <algorithm>
+
 #include "export/cast_recorder.h"
 #include "config/configuration.h"
 #include "input/key_names.h"
@@ -14,6 +16,7 @@
 #include "stream/command_records.h"
 #include "stream/copy_loop.h"
 #include "stream/format.h"
+#include "stream/learner_rules.h"
 #include "stream/role.h"
 #include "export/web_page.h"
 
@@ -23,23 +26,60 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The exporter's role: nothing waits; what the learner would see is noted instead.
+constexpr std::int64_t page_lead_microseconds = 1000;
+
+std::uint64_t ticks_of(double seconds) {
+    return static_cast<std::uint64_t>(seconds * static_cast<double>(pit_hz) / tick_divisor + 0.5);
+}
+
+// A commentary's text as one line: its lines joined by blanks, in UTF-8.
+std::string commentary_text(const std::uint8_t* text) {
+    std::string out;
+    for (const std::uint8_t* p = text; *p != 0; ++p) {
+        if (*p == '\n' || *p == '\r') {
+            if (!out.empty() && out.back() != ' ') out += ' ';
+        } else {
+            pc::append_utf8(out, pc::cp437_to_unicode(*p));
+        }
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+// The exporter's role: nothing waits; what the learner would see is noted instead, with a
+// pause where the learner would stop, for a player that does not wait.
 class ExportRole : public Role {
 public:
-    explicit ExportRole(CastRecorder& cast) : cast_(cast) {}
+    ExportRole(CastRecorder& cast, const CastPauses& pauses, std::vector<PageStop>& stops)
+        : cast_(cast), pauses_(pauses), stops_(stops) {}
 
     // The screen stands still for a tick: what it shows now is shown for that tick.
     void delay() override {
+        pace_.delay_played();
         cast_.show_screen(pc::machine());
         cast_.pass_ticks(1);
     }
 
-    // In single-key mode the learner stops here until the key; automatic keys only type.
+    // In single-key mode the learner stops here until the key; automatic keys only type,
+    // after their delays or at a human pace.
     void key_stop(KeyCode key) override {
         cast_.show_screen(pc::machine());
-        if (editor.single_key_mode()) cast_.marker(key_stop_label(key));
         std::string text = key_text(key);
-        if (!text.empty()) cast_.input(std::move(text));
+        if (!editor.single_key_mode()) {
+            cast_.pass_ticks(pace_.ticks_before_automatic_key(editor.ignore_delays != 0));
+            if (!text.empty()) cast_.input(std::move(text));
+            return;
+        }
+        pace_.stop_passed();
+        PageStop stop{cast_.now(), 0, key_stop_label(key), std::nullopt, {}};
+        cast_.marker(stop.label);
+        if (!text.empty()) {
+            stop.text = text;
+            cast_.input(std::move(text));
+        }
+        cast_.pass_ticks(ticks_of(pauses_.key_seconds));
+        stop.resume_tick = cast_.now();
+        stops_.push_back(std::move(stop));
     }
 
     // Automatic keys play after the delays recorded before them; where the learner presses
@@ -48,15 +88,40 @@ public:
 
     // The box stands over the screen until the learner goes on; then the screen is back.
     void commentary(Commentary box) override {
+        pace_.stop_passed();
         draw_commentary_box(box);
         cast_.show_screen(pc::machine());
+        PageStop stop{cast_.now(), 0, "commentary", std::nullopt, commentary_text(box.text)};
         cast_.marker("commentary");
+        const double reading = static_cast<double>(stop.says.size()) / pauses_.reading_characters_a_second;
+        cast_.pass_ticks(ticks_of(std::max(pauses_.reading_seconds, reading)));
+        stop.resume_tick = cast_.now();
+        stops_.push_back(std::move(stop));
         remove_commentary_box();
     }
 
 private:
     CastRecorder& cast_;
+    const CastPauses& pauses_;
+    std::vector<PageStop>& stops_;
+    KeyPace pace_;
 };
+
+// The page's list of stops: [{"t": seconds, "r": seconds on, "l": label, "k": key text,
+// "s": commentary}, ...], with the page's lead in the times.
+std::string stops_json(const std::vector<PageStop>& stops, std::int64_t lead) {
+    std::string out = "[";
+    for (const PageStop& s : stops) {
+        if (out.size() > 1) out += ",\n";
+        out += "{\"t\": " + cast_seconds(tick_microseconds(s.tick) + lead);
+        out += ", \"r\": " + cast_seconds(tick_microseconds(s.resume_tick) + lead);
+        out += ", \"l\": " + json_string(s.label);
+        if (s.text) out += ", \"k\": " + json_string(*s.text);
+        if (!s.says.empty()) out += ", \"s\": " + json_string(s.says);
+        out += '}';
+    }
+    return out + "]";
+}
 
 // Whether the tutorial opens with this password: it opens without one when it has no
 // password record or an empty password, as the player asks nothing then.
@@ -89,7 +154,7 @@ struct FreshRun {
 }  // namespace
 
 std::string key_stop_label(KeyCode key) {
-    const char* name = key_name(key);
+    const char* name = learner_key_name(key);
     return name ? name : "<Space?>";
 }
 
@@ -115,12 +180,13 @@ std::optional<fs::path> player_configuration_beside(const fs::path& program) {
 }
 
 ReplayResult replay_for_cast(const fs::path& path, const std::optional<std::string>& password,
-                             const std::optional<fs::path>& configuration) {
+                             const std::optional<fs::path>& configuration, const CastPauses& pauses,
+                             const std::function<void(const CastEvent&)>& sink) {
     ReplayResult result;
     pc::Pc machine;
     FreshRun run;
-    CastRecorder cast;
-    ExportRole role(cast);
+    CastRecorder cast(sink);
+    ExportRole role(cast, pauses, result.stops);
     try {
         select_screen_for_mode(machine.options().video_mode);
         if (configuration) {
@@ -152,6 +218,7 @@ ReplayResult replay_for_cast(const fs::path& path, const std::optional<std::stri
         set_role(role);
         copy_loop();
         cast.show_screen(machine);  // the screen as the tutorial leaves it
+        cast.give_terminal_back();
     } catch (const pc::ProgramExit&) {
         result.error = "the replay of " + path.string() + " ended early";
         return result;
@@ -160,27 +227,39 @@ ReplayResult replay_for_cast(const fs::path& path, const std::optional<std::stri
     return result;
 }
 
-ExportResult export_tutorial(const ExportRequest& request) {
+ExportResult export_tutorial(const ExportRequest& request, const ByteSink& given_sink) {
     ExportResult result;
-    ReplayResult replay = replay_for_cast(request.tutorial, request.password, request.configuration);
+    ByteSink sink = given_sink;
+    if (!sink) {
+        sink = [&result](std::string_view bytes) {
+            result.output += bytes;
+            return true;
+        };
+    }
+    const CastHeader header{request.tutorial.stem().string(), request.timestamp};
+    const bool page = request.format == ExportFormat::html;
+    std::optional<PageTemplate> parts;
+    if (page) {
+        parts = web_page(request.web_dir, header.title, result.error);
+        if (!parts) return result;
+        if (!sink(parts->before_cast)) result.error = "the page could not be written";
+    }
+    // The page's player shows every event up to and including the time it seeks to, so
+    // that nothing may stand at 0 there (a stop at 0 could not be played from its start).
+    const std::int64_t lead = page ? page_lead_microseconds : 0;
+    const CastFormat format = request.format == ExportFormat::cast3 ? CastFormat::v3 : CastFormat::v2;
+    CastWriter writer(format, header, sink, lead);
+    ReplayResult replay = replay_for_cast(request.tutorial, request.password, request.configuration, request.pauses,
+                                          [&writer](const CastEvent& e) { writer.put(e); });
     if (!replay.error.empty()) {
         result.error = replay.error;
         return result;
     }
-    const CastHeader header{request.tutorial.stem().string(), request.timestamp};
-    const CastFormat format = request.format == ExportFormat::cast3 ? CastFormat::v3 : CastFormat::v2;
-    std::string cast = write_cast(format, header, replay.events);
-    if (request.format != ExportFormat::html) {
-        result.output = std::move(cast);
-        return result;
+    bool ok = writer.ok() && result.error.empty();
+    if (page) {
+        ok = ok && sink(parts->before_stops) && sink(stops_json(replay.stops, lead)) && sink(parts->end);
     }
-    std::string error;
-    auto page = web_page(request.web_dir, header.title, cast, error);
-    if (!page) {
-        result.error = error;
-        return result;
-    }
-    result.output = std::move(*page);
+    if (!ok && result.error.empty()) result.error = "the output could not be written";
     return result;
 }
 

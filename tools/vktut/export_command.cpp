@@ -4,7 +4,7 @@
 #include <string>
 
 #include "export/export.h"
-#include "file_write.h"
+#include "export/output_file.h"
 #include "export/web_page.h"
 
 namespace vk::vktut {
@@ -19,7 +19,8 @@ constexpr int exit_usage = 2;
 
 int usage(const std::string& problem) {
     std::cerr << "vktut export: " << problem << "\n"
-              << "usage: vktut export [--format cast|cast3|html] [-o OUT] [--password TEXT] TUTORIAL\n";
+              << "usage: vktut export [--format cast|cast3|html] [-o OUT] [--password TEXT] [--force]\n"
+                 "                    [--key-pause SECONDS] [--reading-time SECONDS] TUTORIAL\n";
     return exit_usage;
 }
 
@@ -55,11 +56,29 @@ bool timestamp_from_environment(std::optional<std::int64_t>& timestamp) {
     return true;
 }
 
+// A pause given in seconds: a decimal number from 0 to an hour.
+bool seconds_from_text(const std::string& text, double& seconds) {
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(value >= 0 && value <= 3600)) return false;
+    seconds = value;
+    return true;
+}
+
 }  // namespace
 
-int export_command(const std::vector<std::string>& tutorials, const std::string* format_name,
-                   const std::string* out, const std::string* password, const fs::path& program) {
+int export_command(const std::vector<std::string>& tutorials, const ExportOptions& options,
+                   const fs::path& program) {
+    const std::string* format_name = options.format;
+    const std::string* out = options.out;
+    const std::string* password = options.password;
     ExportRequest request;
+    if (options.key_pause && !seconds_from_text(*options.key_pause, request.pauses.key_seconds)) {
+        return usage("--key-pause needs seconds from 0 to 3600, not '" + *options.key_pause + "'");
+    }
+    if (options.reading_time && !seconds_from_text(*options.reading_time, request.pauses.reading_seconds)) {
+        return usage("--reading-time needs seconds from 0 to 3600, not '" + *options.reading_time + "'");
+    }
     const Format* format = &formats[0];
     if (format_name) {
         format = find_format(*format_name);
@@ -86,18 +105,31 @@ int export_command(const std::vector<std::string>& tutorials, const std::string*
     request.web_dir = web_files_beside(program);
     request.configuration = player_configuration_beside(program);
 
-    ExportResult result = export_tutorial(request);
+    if (out && *out == "-") {
+        const ExportResult result = export_tutorial(request, [](std::string_view bytes) {
+            return static_cast<bool>(std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size())));
+        });
+        if (!result.error.empty()) {
+            std::cerr << "vktut: " << result.error << "\n";
+            return exit_failed;
+        }
+        return std::cout.flush() ? exit_ok : exit_failed;
+    }
+    const fs::path target = out ? fs::path(*out) : fs::path(tutorial).replace_extension(format->extension);
+    std::string error;
+    auto file = OutputFile::create(target, options.force, error);
+    if (!file) {
+        std::cerr << "vktut: " << error << "\n";
+        return exit_failed;
+    }
+    const ExportResult result =
+        export_tutorial(request, [&file](std::string_view bytes) { return file->write(bytes); });
     if (!result.error.empty()) {
         std::cerr << "vktut: " << result.error << "\n";
         return exit_failed;
     }
-    if (out && *out == "-") {
-        std::cout << result.output;
-        return std::cout.flush() ? exit_ok : exit_failed;
-    }
-    const fs::path target = out ? fs::path(*out) : fs::path(tutorial).replace_extension(format->extension);
-    if (!write_atomically(target, result.output)) {
-        std::cerr << "vktut: cannot write " << target.string() << "\n";
+    if (!file->commit(error)) {
+        std::cerr << "vktut: " << error << "\n";
         return exit_failed;
     }
     return exit_ok;

@@ -5,7 +5,8 @@ namespace vk::vktut {
 const char* const help_text = R"(usage: vktut dump FILE
        vktut build TEXT [-o FILE]
        vktut import [-o TUTORIAL] [--idle-limit SECONDS] [--force] RECORDING.cast
-       vktut export [--format cast|cast3|html] [-o OUT] [--password TEXT] TUTORIAL
+       vktut export [--format cast|cast3|html] [-o OUT] [--password TEXT] [--force]
+                    [--key-pause SECONDS] [--reading-time SECONDS] TUTORIAL
        vktut --help | --version
 
 dump   prints the tutorial FILE in the text form below, one record a line:
@@ -22,7 +23,13 @@ export plays TUTORIAL as a learner sees it and writes it for the web: an
        asciicast v2 (cast, the default) or v3 (cast3) file, or one HTML page
        (html) that plays it offline and stops at each key until it is pressed.
        OUT is TUTORIAL's name with .cast or .html unless given; -o - writes to
-       standard output. A tutorial locked by a password needs --password
+       standard output; an existing OUT is kept unless --force is given. The
+       cast stands still where the learner stops, for players that do not
+       wait: --key-pause at each key (default 1 second), a reading time by its
+       length at each commentary (at least --reading-time, default 2 seconds);
+       the page waits for the key and goes on when it comes. Automatic keys
+       recorded without delays are typed at the player's pace (3 ticks a key).
+       A tutorial locked by a password needs --password
        (--password - reads it from standard input). The same tutorial gives
        the same bytes; SOURCE_DATE_EPOCH, when set, is the cast's timestamp.
 Options may stand anywhere; "--" ends them, so a FILE may begin with "-".

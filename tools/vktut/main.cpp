@@ -34,7 +34,8 @@ constexpr const char* usage_lines =
     "usage: vktut dump FILE\n"
     "       vktut build TEXT [-o FILE]\n"
     "       vktut import [-o TUTORIAL] [--idle-limit SECONDS] [--force] RECORDING.cast\n"
-    "       vktut export [--format cast|cast3|html] [-o OUT] [--password TEXT] TUTORIAL\n"
+    "       vktut export [--format cast|cast3|html] [-o OUT] [--password TEXT] [--force]\n"
+    "                    [--key-pause SECONDS] [--reading-time SECONDS] TUTORIAL\n"
     "       vktut --help | --version\n";
 
 int usage() {
@@ -81,8 +82,9 @@ int build(const fs::path& source, std::optional<fs::path> target) {
 
 int main(int argc, char** argv) {
     const vk::ProgramText text{"vktut", usage_lines, vk::vktut::help_text};
-    const vk::DeclaredOption options[] = {{"-o", true},       {"--idle-limit", true}, {"--force", false},
-                                      {"--format", true}, {"--password", true}};
+    const vk::DeclaredOption options[] = {{"-o", true},         {"--idle-limit", true}, {"--force", false},
+                                          {"--format", true},   {"--password", true},   {"--key-pause", true},
+                                          {"--reading-time", true}};
     const vk::CommandLine line =
         vk::read_command_line(std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0), text, options);
     if (line.exit_code) return *line.exit_code;
@@ -96,11 +98,20 @@ int main(int argc, char** argv) {
     if (!args.empty() && args[0] == "export") {
         const auto format = line.value("--format");
         const auto password = line.value("--password");
-        return vk::vktut::export_command({args.begin() + 1, args.end()}, format ? &*format : nullptr,
-                                         target ? &*target : nullptr, password ? &*password : nullptr,
+        const auto key_pause = line.value("--key-pause");
+        const auto reading_time = line.value("--reading-time");
+        vk::vktut::ExportOptions export_options;
+        export_options.format = format ? &*format : nullptr;
+        export_options.out = target ? &*target : nullptr;
+        export_options.password = password ? &*password : nullptr;
+        export_options.key_pause = key_pause ? &*key_pause : nullptr;
+        export_options.reading_time = reading_time ? &*reading_time : nullptr;
+        export_options.force = line.value("--force").has_value();
+        return vk::vktut::export_command({args.begin() + 1, args.end()}, export_options,
                                          vk::pc::own_program_path(argv[0]));
     }
-    if (line.value("--idle-limit") || line.value("--force") || line.value("--format") || line.value("--password")) {
+    if (line.value("--idle-limit") || line.value("--force") || line.value("--format") || line.value("--password") ||
+        line.value("--key-pause") || line.value("--reading-time")) {
         return usage();
     }
     if (args.size() == 2 && args[0] == "dump" && !target) return dump(args[1]);
