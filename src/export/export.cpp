@@ -17,6 +17,7 @@
 #include "stream/copy_loop.h"
 #include "stream/format.h"
 #include "stream/learner_rules.h"
+#include "stream/waits.h"
 #include "stream/role.h"
 #include "export/web_page.h"
 
@@ -63,14 +64,19 @@ public:
     // In single-key mode the learner stops here until the key; automatic keys only type,
     // after their delays or at a human pace.
     void key_stop(KeyCode key) override {
-        cast_.show_screen(pc::machine());
         std::string text = key_text(key);
         if (!editor.single_key_mode()) {
+            cast_.show_screen(pc::machine());
             cast_.pass_ticks(pace_.ticks_before_automatic_key(editor.ignore_delays != 0));
             if (!text.empty()) cast_.input(std::move(text));
             return;
         }
         pace_.stop_passed();
+        // The key's name on row 25 while the stop waits, as the player shows it.
+        save_status_cells();
+        show_learner_key_name(key);
+        cast_.show_screen(pc::machine());
+        restore_status_cells();
         PageStop stop{cast_.now(), 0, key_stop_label(key), std::nullopt, {}};
         cast_.marker(stop.label);
         if (!text.empty()) {

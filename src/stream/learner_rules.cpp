@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "input/key_names.h"
+#include "screen/console.h"
 
 namespace vk {
 
@@ -28,6 +29,17 @@ const char* learner_key_name(KeyCode key) {
     if (const char* name = key_name(key)) return name;
     if (key_char(key) != 0) return nullptr;
     return key_own_name(key);
+}
+
+}  // namespace vk
+
+namespace vk {
+
+bool show_learner_key_name(KeyCode key) {
+    const char* name = learner_key_name(key);
+    // A name is shown as text, never read as a format.
+    status_print("%s", name ? name : "<Space?>");
+    return name != nullptr;
 }
 
 }  // namespace vk

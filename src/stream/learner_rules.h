@@ -43,5 +43,8 @@ private:
 // The name a learner is shown for a key: the editor's name, else the key's own
 // ("<Shift-Tab>" for 0F00); nullptr for a word that no key of the PC gives.
 const char* learner_key_name(KeyCode key);
+// Shows that name at the right end of row 25 ("<Space?>" for a word without one); true
+// when the key has a name.
+bool show_learner_key_name(KeyCode key);
 
 }  // namespace vk

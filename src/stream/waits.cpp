@@ -4,7 +4,6 @@
 #include "input/key_names.h"
 #include "input/show_key_name.h"
 #include "input/timing.h"
-#include "screen/console.h"
 #include "stream/learner_rules.h"
 #include "stream/editor_state.h"
 #include "pc/program_memory.h"
@@ -52,10 +51,7 @@ namespace {
 // Shows the stop's name at the right end of row 25 ("<Space?>" for a key without one);
 // true when the key has a name.
 bool show_stop_name(KeyCode key, KeyNames names) {
-    if (names == KeyNames::editors) return show_key_name(key) != 0;
-    const char* name = learner_key_name(key);
-    status_print("%s", name ? name : "<Space?>");
-    return name != nullptr;
+    return names == KeyNames::editors ? show_key_name(key) != 0 : show_learner_key_name(key);
 }
 
 bool has_name(KeyCode key, KeyNames names) {

@@ -21,11 +21,12 @@ protected:
         return r.events;
     }
 
-    ReplayResult replay(const std::string& text, const std::optional<std::string>& password = {}) {
+    ReplayResult replay(const std::string& text, const std::optional<std::string>& password = {},
+                        const CastPauses& pauses = {}) {
         const BuildResult built = build_tutorial(text);
         EXPECT_TRUE(built.errors.empty()) << text;
         test::write_file(dir / "t.tut", std::string(built.bytes.begin(), built.bytes.end()));
-        return replay_for_cast(dir / "t.tut", password);
+        return replay_for_cast(dir / "t.tut", password, std::nullopt, pauses);
     }
 
     // The events other than screen output, as "tick code data" lines.
@@ -48,8 +49,8 @@ TEST_F(Export, EventTimesAreTheDelaysTheLearnerWaits) {
     };
     const Case cases[] = {
         {"delays between screen records", "text 1,1 \"A\"\ndelay 5\ntext 1,2 \"B\"\ndelay 2\ntext 1,3 \"C\"", 7},
-        {"a run before a single key is the learner's own pause",
-         "text 1,1 \"A\"\ndelay 4\nkey a\ndelay 3\ntext 1,2 \"B\"", 3},
+        {"a run before a single key is the learner's own pause, and the key a second (18 ticks)",
+         "text 1,1 \"A\"\ndelay 4\nkey a\ndelay 3\ntext 1,2 \"B\"", 18 + 3},
         {"automatic keys play after their delays",
          "marker auto-keys\ntext 1,1 \"A\"\ndelay 4\nkey a\ndelay 3\ntext 1,2 \"B\"", 7},
         {"ignored delays take no time",
@@ -74,7 +75,7 @@ TEST_F(Export, KeyStopsGiveAMarkerAndTheKeysText) {
         {"Ctrl-Y", "0 m <Ctrl-Y>\n0 i \x19\n"},
         {"F1", "0 m <F1>\n"},                      // no text
         {"Alt-X", "0 m <Alt-X>\n"},
-        {"0F00", "0 m <Space?>\n"},                 // Shift-Tab has no name: Space passes it
+        {"0F00", "0 m <Shift-Tab>\n"},              // named by its key, which the editor does not
         {"Alt-130", "0 m <Alt-130>\n0 i é\n"},     // a character above 7Fh as its glyph
         {"\"%\"", "0 m <%>\n0 i %\n"},
     };
@@ -82,8 +83,44 @@ TEST_F(Export, KeyStopsGiveAMarkerAndTheKeysText) {
         EXPECT_EQ(stops_of(events_of(std::string("text 1,1 \"A\"\nkey ") + c.key)), c.stops) << c.key;
     }
     EXPECT_EQ(stops_of(events_of("marker auto-keys\ntext 1,1 \"A\"\ndelay 2\nkey a\nkey F1\nmarker single-key\nkey b")),
-              "2 i a\n2 m <b>\n2 i b\n")
-        << "automatic keys only type";
+              "2 i a\n5 m <b>\n5 i b\n")
+        << "automatic keys only type; F1, without delays before it, after the pace of 3 ticks";
+}
+
+TEST_F(Export, PausesWhereTheLearnerStopsAndGivesTheTerminalBack) {
+    const std::string tutorial = "text 1,1 \"A\"\nkey a\ntext 1,2 \"B\"\ndelay\n"
+                                 "commentary 6x3 at 1,1 \"Hi\"\ndelay\n"
+                                 "commentary 30x6 at 1,1 \"" + std::string(50, 'x').insert(25, "\\n") + "\"\ndelay";
+    struct Case {
+        const char* what;
+        CastPauses pauses;
+        std::vector<std::uint64_t> stops, resumes;
+    };
+    const Case cases[] = {
+        // 1 s = 18 ticks; 2 s = 36; 51 letters (two lines joined by a blank) at 15 a
+        // second = 3.4 s = 62 ticks.
+        {"as shipped", {}, {0, 19, 56}, {18, 55, 118}},
+        // A reading time by the length alone: "Hi" 0.13 s, 2 ticks.
+        {"no minimum", {0, 0, 15}, {0, 1, 4}, {0, 3, 66}},
+        {"a long minimum reading time", {0.5, 10, 15}, {0, 10, 193}, {9, 192, 375}},
+    };
+    for (const Case& c : cases) {
+        const ReplayResult r = replay(tutorial, {}, c.pauses);
+        ASSERT_EQ(r.stops.size(), 3u) << c.what;
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(r.stops[i].tick, c.stops[i]) << c.what << " " << i;
+            EXPECT_EQ(r.stops[i].resume_tick, c.resumes[i]) << c.what << " " << i;
+        }
+        EXPECT_EQ(r.events.back().code, 'o');
+        EXPECT_EQ(r.events.back().data, "\x1B[?7h\x1B[0m\x1B[?25h") << "wrap on, attributes reset, cursor shown";
+        EXPECT_EQ(r.events.back().tick, c.resumes[2]) << "the delay at the end is cut";
+    }
+    const ReplayResult r = replay(tutorial);
+    EXPECT_EQ(r.stops[0].label, "<a>");
+    EXPECT_EQ(r.stops[0].text, "a");
+    EXPECT_EQ(r.stops[1].label, "commentary");
+    EXPECT_EQ(r.stops[1].says, "Hi");
+    EXPECT_EQ(r.stops[2].says, std::string(25, 'x') + " " + std::string(25, 'x'));
 }
 
 TEST_F(Export, ACommentaryStandsUntilTheLearnerGoesOn) {
