@@ -29,13 +29,32 @@ constexpr std::uint8_t frame_rows = 2;
 constexpr std::uint8_t new_box_column = 1;
 constexpr std::uint8_t new_box_row = 1;
 
+// The configured default editor is a DOS one; where it is not found along PATH, the
+// default is the editor this machine's user chose ($VISUAL, $EDITOR), else a common one.
+std::string default_text_editor() {
+    if (!pc::find_program(default_editor_program, true).empty()) return default_editor_program;
+    for (const char* variable : {"VISUAL", "EDITOR"}) {
+        auto value = pc::env_get(variable);
+        if (value && !value->empty() && value->size() < editor_name_capacity &&
+            !pc::find_program(*value, true).empty()) {
+            return *value;
+        }
+    }
+    for (const char* common : {"nano", "vi"}) {
+        if (!pc::find_program(common, true).empty()) return common;
+    }
+    return default_editor_program;
+}
+
 // Asks one name into `answer`, which starts empty; an empty answer gives the default.
 // False after Esc.
-bool ask_name(int (*ask)(char*), char* answer, const char* default_name) {
-    if (ask(answer) != 0) return false;
+bool ask_name(int (*ask)(char*, const char*), char* answer, const char* default_name) {
+    if (ask(answer, default_name) != 0) return false;
     if (answer[0] == '\0') std::strcpy(answer, default_name);
     return true;
 }
+
+int ask_file_name(char* answer, const char*) { return ask_edit_file_name(answer); }
 
 // Esc at either question changes nothing: the names stay as they were, and the next C
 // asks nothing and runs the editor under them.
@@ -44,8 +63,9 @@ bool ask_names() {
     s.ask_editor_names = 0;
     char program[editor_name_capacity] = {};
     char file[editor_name_capacity] = {};
-    if (!ask_name(ask_editor_name, program, default_editor_program) ||
-        !ask_name(ask_edit_file_name, file, exchange_file_name)) {
+    std::string editor_default = default_text_editor();
+    if (!ask_name(ask_editor_name, program, editor_default.c_str()) ||
+        !ask_name(ask_file_name, file, exchange_file_name)) {
         return false;
     }
     std::memcpy(s.editor_program, program, sizeof program);
@@ -62,7 +82,7 @@ const char* or_default(const char* name, const char* default_name) {
 // folder part is taken as written.
 void run_text_editor() {
     const CommentaryEditState& s = commentary_edit;
-    std::string program = pc::find_program(or_default(s.editor_program, default_editor_program), true);
+    std::string program = pc::find_program(or_default(s.editor_program, default_text_editor().c_str()), true);
     pc::run_child(program, {or_default(s.editor_file_name, exchange_file_name)});
 }
 
@@ -92,6 +112,8 @@ std::uint8_t edit_commentary(WaitPoint wait_point) {
     feed_byte(sub::commentary);
     feed_commentary_file(*exchange);
     exchange->close();
+    // Its text is in the tutorial now; a copy left in the folder would only go stale.
+    pc::dos_delete(exchange_file_name);
     note_fresh_commentary();
     if (wait_point != WaitPoint::delay_wait) request_end_of_wait();
     return 1;

@@ -13,6 +13,7 @@
 #include "screen/error_box.h"
 #include "screen/video.h"
 #include "stream/format.h"
+#include "stream/markers.h"
 
 namespace vk {
 
@@ -80,22 +81,6 @@ constexpr LocalCommand command_table[] = {
     {keys::f9,             shell_command},
 };
 static_assert(sizeof command_table / sizeof command_table[0] == 16);
-
-struct MarkerCommand {
-    KeyCode key;
-    std::uint8_t sub_code;
-    std::uint8_t EditorState::*mode;
-    std::uint8_t value;
-};
-
-// key   sub-code written     mode it sets                value
-constexpr MarkerCommand marker_commands[] = {
-    {'(', sub::ignore_delays, &EditorState::ignore_delays, 1},
-    {')', sub::use_delays,    &EditorState::ignore_delays, 0},
-    {'[', sub::automatic_key, &EditorState::key_mode,      automatic_keys},
-    {']', sub::single_key,    &EditorState::key_mode,      single_keys},
-};
-static_assert(sizeof marker_commands / sizeof marker_commands[0] == 4);
 
 // The help image: the first 2000 characters other than line feeds, laid down so that the
 // last of them lands in row 25, column 80; cells in front of a shorter text are blank.
@@ -166,10 +151,7 @@ void restore_help_screen() {
 }
 
 std::uint8_t insert_marker(KeyCode command_key, WaitPoint wait_point) {
-    const MarkerCommand* marker = nullptr;
-    for (const MarkerCommand& m : marker_commands) {
-        if (m.key == command_key) marker = &m;
-    }
+    const Marker* marker = marker_for_key(command_key);
     if (!marker) return 0;
     // At the box of a commentary just written, the box is fixed and the marker goes behind
     // it; nothing is left to wait for there, so that wait ends at once.

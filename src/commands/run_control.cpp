@@ -67,6 +67,7 @@ void commit_work_file() {
         abort_run();
     }
     drop_old_locks(tutorial);
+    note_tutorial_replaced();
     editor.tutorial_in = DosFile::open(editor.tutorial_name, DosFile::Access::read, DosFile::Kind::binary);
     if (!editor.tutorial_in) {
         show_name_error_box("Could not find tutorial file '%s'", editor.tutorial_name);

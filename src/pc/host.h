@@ -33,9 +33,15 @@ public:
     // The key that stands in for holding the hotkey, where this host cannot see shift keys
     // held on their own (a terminal that reports no lone modifiers); nullptr where it can.
     virtual const char* hotkey_stand_in(pc::Pc&) { return nullptr; }
+    // Whether the terminal behind this host keeps the key with this word for itself, so that
+    // it never arrives (a menu key, zoom): Space is then the only way past a stop on it.
+    virtual bool keeps_key(pc::Pc&, std::uint16_t /*word*/) { return false; }
     // How far the program has come ("stop 3 of 12"), for a place outside the PC's 80 x 25
     // screen: the terminal's title, a row below the screen. Empty: nothing to show.
     virtual void progress(pc::Pc&, std::string_view /*text*/) {}
+    // What the program did with the files, said once its screen is gone ("lesson.tut
+    // saved; ..."): the person reads it where the shell goes on.
+    virtual void last_words(pc::Pc&, std::string_view /*text*/) {}
     // The program is about to end with this exit code.
     virtual void program_ending(pc::Pc&, int /*exit_code*/) {}
     // The editor read a block of a file: a host may look at signals here, since a

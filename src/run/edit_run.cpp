@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <filesystem>
 #include <string>
 
 #include "commands/editor_role.h"
@@ -27,6 +28,51 @@ namespace {
 using pc::DosFile;
 
 constexpr int password_field_size = 60;   // at most 59 characters
+
+// What the run did to the files, for its last words.
+struct RunFiles {
+    bool work_file_made = false;
+    bool tutorial_replaced = false;  // by an undo
+};
+RunFiles run_files;
+
+// A name as the person's terminal may show it: a control byte in a file name must not
+// reach the terminal as a control sequence.
+std::string shown_name(const std::string& dos_name) {
+    std::string name = pc::host_path(dos_name);
+    for (char& c : name) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
+    return name;
+}
+
+std::string name_beside(const std::string& dos_name) {
+    std::string shown = shown_name(dos_name);
+    return shown.substr(file_name_start(shown));
+}
+
+void say_last_words(const std::string& text) { pc::machine().host().last_words(pc::machine(), text); }
+
+void say_saved() {
+    say_last_words(shown_name(editor.tutorial_name) + " saved; the old one is " + name_beside(editor.backup_name));
+}
+
+// After an abort the work file holds the run so far; an empty one (a run left at its
+// start) holds nothing to speak of.
+void say_not_saved() {
+    if (!run_files.work_file_made) return;
+    std::error_code error;
+    auto size = std::filesystem::file_size(pc::host_path(editor.work_name), error);
+    std::string tutorial = shown_name(editor.tutorial_name);
+    std::string work = name_beside(editor.work_name);
+    if (run_files.tutorial_replaced) {
+        say_last_words(tutorial + " holds your edits up to the last undo; the rest are in " + work);
+    } else if (error || size == 0) {
+        say_last_words("nothing saved; " + tutorial + " is as it was");
+    } else {
+        say_last_words("nothing saved; your edits are in " + work);
+    }
+}
 
 // Forms the work and backup names beside the tutorial, ".tut" added where it has no
 // extension.
@@ -109,6 +155,7 @@ void create_work_file() {
     }
     editor.work_out->take_permissions_of(*editor.tutorial_in);
     lock_file(pc::host_path(editor.work_name));
+    run_files.work_file_made = true;
 }
 
 void password_gate() {
@@ -137,6 +184,7 @@ void offer_password_change() {
 }  // namespace
 
 int edit_tutorial(int argc, const char* const* argv) {
+    run_files = RunFiles{};
     set_role(editor_role());
     pc::Regs r;
     r.set_ah(0x0F);
@@ -177,7 +225,10 @@ void finish_edit() {
     drop_old_locks(tutorial);
     remove_hooks();
     console_reset();
+    say_saved();
 }
+
+void note_tutorial_replaced() { run_files.tutorial_replaced = true; }
 
 void abort_run() {
     while (key_ready()) read_key();
@@ -187,6 +238,7 @@ void abort_run() {
         editor.work_out->close();
         editor.work_out.reset();
     }
+    say_not_saved();
     throw pc::ProgramExit{1};
 }
 

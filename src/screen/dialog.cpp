@@ -1,6 +1,7 @@
 #include "screen/dialog.h"
 
 #include <cstring>
+#include <string>
 
 #include "config/configuration.h"
 #include "input/keyboard.h"
@@ -44,7 +45,7 @@ constexpr std::uint8_t menu_field_column = 28;
 const char* text_lines[] = {"", ""};  // ask_text and ask_password
 const char* yes_no_lines[] = {""};
 const char* number_lines[] = {""};
-const char* const editor_name_lines[] = {"Name of text editor program (default DTE):", ""};
+const char* editor_name_lines[] = {"", ""};  // the default named at each call
 const char* const edit_file_name_lines[] = {"Name of text file to edit (default VKEDIT.TMP):", ""};
 
 std::uint8_t line_char(DialogLines lines, int index, int position) {
@@ -213,7 +214,10 @@ int ask_password(const char* prompt, char* buffer, int size) {
     return ask_two_row(text_lines, buffer, size, edit_masked_field);
 }
 
-int ask_editor_name(char* buffer) {
+int ask_editor_name(char* buffer, const char* default_name) {
+    static std::string question;
+    question = std::string("Name of text editor program (default ") + default_name + "):";
+    editor_name_lines[0] = question.c_str();
     return ask_two_row(editor_name_lines, buffer, file_name_size, edit_line_field);
 }
 

@@ -26,7 +26,7 @@ std::int16_t yes_no_field(std::uint8_t column, std::uint8_t row, void* answer, s
 
 int ask_text(const char* prompt, char* buffer, int size);       // 0 on Enter, -1 on Esc
 int ask_password(const char* prompt, char* buffer, int size);   // 0 on Enter, -1 on Esc
-int ask_editor_name(char* buffer);                              // 76-byte buffer
+int ask_editor_name(char* buffer, const char* default_name);    // 76-byte buffer
 int ask_edit_file_name(char* buffer);                           // 76-byte buffer
 int ask_yes_no(const char* question);                           // 1 yes, 2 no, -1 Esc
 int ask_number(const char* question, std::int16_t* number);     // 0, -1 on Esc

@@ -10,18 +10,13 @@
 #include "screen/frame.h"
 #include "screen/video.h"
 #include "stream/format.h"
+#include "stream/markers.h"
 #include "stream/role.h"
 #include "stream/waits.h"
 
 namespace vk {
 
 namespace {
-
-// Interpreter states of a command record.
-constexpr InterpreterState sub_code_state = 0x90;
-constexpr InterpreterState text_state = 0x91;
-constexpr InterpreterState tail_state = 0x92;
-constexpr InterpreterState password_state = 0x93;
 
 // Tail bytes after the text's 00, in stored order.
 constexpr int tail_width = 0;
@@ -30,30 +25,6 @@ constexpr int tail_column = 2;
 constexpr int tail_row = 3;
 constexpr int tail_size = 4;
 static_assert(max_commentary_text + 1 + tail_size <= static_cast<int>(commentary_buffer_size));
-
-// A marker stays unless it repeats the mode in force; `value` is the mode it sets.
-struct Marker {
-    std::uint8_t sub_code;
-    std::uint8_t EditorState::*mode;
-    std::uint8_t value;
-    const char* question;
-};
-
-// sub-code           mode in force               sets  question
-constexpr Marker markers[] = {
-    {sub::use_delays,    &EditorState::ignore_delays, 0, "Remove use delay marker? (y/n): "},
-    {sub::ignore_delays, &EditorState::ignore_delays, 1, "Remove ignore delay marker? (y/n): "},
-    {sub::single_key,    &EditorState::key_mode,      1, "Remove single key marker? (y/n): "},
-    {sub::automatic_key, &EditorState::key_mode,      0, "Remove automatic key marker? (y/n): "},
-};
-static_assert(sizeof markers / sizeof markers[0] == 4);
-
-const Marker* find_marker(std::uint8_t sub_code) {
-    for (const Marker& m : markers) {
-        if (m.sub_code == sub_code) return &m;
-    }
-    return nullptr;
-}
 
 constexpr std::uint8_t box_space = ' ';
 constexpr std::uint8_t line_feed = 0x0A;
@@ -130,11 +101,11 @@ void apply_marker(const Marker& marker) {
 }
 
 void sub_code_byte(std::uint8_t b) {
-    editor.interpreter_state = 0;
+    editor.interpreter_state = state::record_start;
     if (b == sub::password) {
-        editor.interpreter_state = password_state;
+        editor.interpreter_state = state::password_text;
     } else if (b == sub::commentary) {
-        editor.interpreter_state = text_state;
+        editor.interpreter_state = state::commentary_text;
         editor.commentary_write_pos = 0;
     } else if (const Marker* marker = find_marker(b)) {
         apply_marker(*marker);
@@ -150,7 +121,7 @@ void store_commentary_byte(std::uint8_t b) {
 void tail_byte(std::uint8_t b) {
     store_commentary_byte(b);
     if (++editor.commentary_tail_count < tail_size) return;
-    editor.interpreter_state = 0;
+    editor.interpreter_state = state::record_start;
     ++editor.key_count;
     if (editor.fast_forward) return;
     std::uint8_t* tail = &editor.commentary_buffer[editor.commentary_write_pos - tail_size];
@@ -162,7 +133,7 @@ void text_byte(std::uint8_t b) {
     if (b != 0 && editor.commentary_write_pos >= max_commentary_text) return;
     store_commentary_byte(b);
     if (b == 0) {
-        editor.interpreter_state = tail_state;
+        editor.interpreter_state = state::commentary_tail;
         editor.commentary_tail_count = 0;
     }
 }
@@ -171,20 +142,20 @@ void text_byte(std::uint8_t b) {
 
 void command_record_byte(std::uint8_t b) {
     switch (editor.interpreter_state) {
-        case sub_code_state:
+        case state::command_sub_code:
             sub_code_byte(b);
             break;
-        case text_state:
+        case state::commentary_text:
             text_byte(b);
             break;
-        case tail_state:
+        case state::commentary_tail:
             tail_byte(b);
             break;
-        case password_state:
-            if (b == 0) editor.interpreter_state = 0;
+        case state::password_text:
+            if (b == 0) editor.interpreter_state = state::record_start;
             break;
         default:
-            editor.interpreter_state = 0;
+            editor.interpreter_state = state::record_start;
             break;
     }
 }

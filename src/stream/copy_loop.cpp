@@ -109,9 +109,9 @@ void copy_loop(Feed feed) {
     EditorState& e = editor;
     const bool spans = feed == Feed::in_spans;
     for (;;) {
-        InterpreterState state = e.interpreter_state;
-        if (spans && state == 0 && e.fast_forward && fast_forward_from_buffer()) continue;
-        if (spans && (state == 0x13 || state == 0xC1)) {
+        InterpreterState now = e.interpreter_state;
+        if (spans && now == state::record_start && e.fast_forward && fast_forward_from_buffer()) continue;
+        if (spans && (now == state::text_data || now == state::data_bytes)) {
             // The data bytes of a text run or data block go in one pass, straight from the
             // input's buffer, as feed_byte would take them one by one.
             const std::uint8_t* buffered;
@@ -120,7 +120,7 @@ void copy_loop(Feed feed) {
                 continue;
             }
         }
-        if (state != 0) {
+        if (now != state::record_start) {
             int c = e.tutorial_in->get();
             if (c < 0) return;
             feed_byte(static_cast<std::uint8_t>(c));

@@ -8,11 +8,9 @@
 #include <string>
 
 #include "pc/dos_file.h"
+#include "stream/record_kinds.h"
 
 namespace vk {
-
-// State of the stream interpreter; 00 means the next byte starts a record.
-using InterpreterState = std::uint8_t;
 
 inline constexpr std::size_t commentary_buffer_size = 4000;
 
@@ -34,7 +32,7 @@ struct EditorState {
     std::int32_t out_record_start = 0;
 
     // Replay flags and counters.
-    InterpreterState interpreter_state = 0;
+    InterpreterState interpreter_state = state::record_start;
     std::uint8_t fast_forward = 0;
     std::int16_t key_count = 0;
     std::int16_t skip_target = 0;

@@ -13,6 +13,7 @@
 #include "stream/editor_state.h"
 #include "screen/video.h"
 #include "stream/format.h"
+#include "stream/record_kinds.h"
 #include "stream/screen_records.h"
 
 namespace vk {
@@ -23,20 +24,15 @@ constexpr std::uint8_t bios_video = 0x10;
 
 std::uint16_t word_at(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
 
-// Length of the record that starts at p (at most `left` bytes there), 0 when the span
-// leaves it to the byte-by-byte path: a command record, a record-start byte of 10 or more,
-// or a record that reaches past the span.
-std::size_t record_length(const std::uint8_t* p, std::size_t left) {
-    std::size_t length;
-    switch (p[0]) {
-        case op::text_run: length = left >= 4 ? 4u + count_of(p[3]) : 4; break;
-        case op::cursor: case op::keystroke: length = 3; break;
-        case op::horizontal_run: case op::vertical_run: length = 5; break;
-        case op::rectangle: length = 6; break;
-        case op::block_move: length = 7; break;
-        case op::cursor_character: case 0x07: case 0x08: case 0x0B: case 0x0D: case 0x0E: length = 2; break;
-        case op::data_block: length = left >= 2 ? 2u + count_of(p[1]) : 2; break;
-        default: return 0;
+// The length of a record of kind `lead` at p, as the table gives it; 0 when it reaches
+// past the `left` bytes there.
+template <std::uint8_t lead>
+[[gnu::always_inline]] inline std::size_t fitting(const std::uint8_t* p, std::size_t left) {
+    constexpr RecordKind kind = record_kinds[lead];
+    std::size_t length = kind.length;
+    if constexpr (kind.count_at != 0) {
+        if (left <= kind.count_at) return 0;
+        length += count_of(p[kind.count_at]);
     }
     return length <= left ? length : 0;
 }
@@ -96,44 +92,162 @@ void pass_delays(const std::uint8_t* bytes, std::size_t count, std::int32_t at) 
     e.out_record_start = e.work_out->tell() - 1;
 }
 
+namespace {
+
+// One span's replay. The fields most records change are kept here rather than in
+// EditorState (stores into the screen could otherwise alias them), and written back
+// before anything else reads them.
+class SpanReplay {
+public:
+    SpanReplay(EditorState& e, std::uint8_t* screen)
+        : e_(e),
+          screen_(screen),
+          cursor_at_end_(pc::machine().bios_serves(bios_video)),
+          screen_offset_(e.screen_offset),
+          run_count_(e.run_count),
+          column_(e.cursor_column),
+          row_(e.cursor_row),
+          key_count_(e.key_count),
+          skip_target_(e.skip_target),
+          can_end_(!e.fast_forward_to_end) {}
+
+    // Fast-forward ends at the next record start that is not a delay; the key count
+    // changes only at keystroke records.
+    bool ends() const { return can_end_ && key_count_ >= skip_target_; }
+
+    // The record at p as feed_byte leaves it once its last byte is fed: its length, or 0
+    // where the span leaves it to the byte path (a command record, a record-start byte of
+    // 10h or more, a record that reaches past the span).
+    [[gnu::always_inline]] std::size_t replay(const std::uint8_t* p, std::size_t left) {
+        std::size_t length = 0;
+        switch (p[0]) {
+            case op::text_run:
+                if ((length = fitting<op::text_run>(p, left))) text_run(p, length);
+                break;
+            case op::cursor:
+                if ((length = fitting<op::cursor>(p, left))) cursor(p);
+                break;
+            case op::cursor_character:
+                if ((length = fitting<op::cursor_character>(p, left))) cursor_character(p);
+                break;
+            case op::keystroke:
+                if ((length = fitting<op::keystroke>(p, left))) keystroke(p);
+                break;
+            case op::data_block:
+                if ((length = fitting<op::data_block>(p, left))) run_count_ = 0;
+                break;
+            case 0x07: case 0x08: case 0x0B: case 0x0D: case 0x0E:  // filler records
+                length = fitting<0x07>(p, left);
+                break;
+            case op::horizontal_run:
+                if ((length = fitting<op::horizontal_run>(p, left))) line(p, horizontal_run);
+                break;
+            case op::vertical_run:
+                if ((length = fitting<op::vertical_run>(p, left))) line(p, vertical_run);
+                break;
+            case op::rectangle:
+                if ((length = fitting<op::rectangle>(p, left))) rectangle(p);
+                break;
+            case op::block_move:
+                if ((length = fitting<op::block_move>(p, left))) move(p);
+                break;
+            default:
+                break;
+        }
+        return length;
+    }
+
+    // Puts the fields back, and the cursor where it ended.
+    void finish() {
+        e_.screen_offset = screen_offset_;
+        e_.run_count = run_count_;
+        e_.cursor_column = column_;
+        e_.cursor_row = row_;
+        e_.key_count = key_count_;
+        if (cursor_moved_) set_cursor(column_, row_);
+    }
+
+private:
+    void text_run(const std::uint8_t* p, std::size_t length) {
+        screen_offset_ = text_into(screen_, word_at(p + 1), p + 4, length - 4);
+        run_count_ = 0;
+    }
+
+    void cursor(const std::uint8_t* p) {
+        column_ = static_cast<std::uint8_t>(p[1] + 1);
+        row_ = static_cast<std::uint8_t>(p[2] + 1);
+        move_cursor();
+    }
+
+    void cursor_character(const std::uint8_t* p) {
+        std::int32_t cell = (row_ - 1) * row_bytes + (column_ - 1) * 2;
+        if (cell >= 0 && cell <= screen_bytes - 2) screen_[cell] = p[1];
+        column_ = static_cast<std::uint8_t>(column_ + 1);
+        move_cursor();
+    }
+
+    // In fast-forward a keystroke record only counts itself.
+    void keystroke(const std::uint8_t* p) {
+        e_.key_scan = p[1];
+        ++key_count_;
+    }
+
+    // The records whose work is screen_records.cpp's, with their operands in EditorState.
+    void line(const std::uint8_t* p, void (*run)(EditorState&, std::uint8_t)) {
+        e_.screen_offset = word_at(p + 1);
+        e_.run_count = count_of(p[3]);
+        run(e_, p[4]);
+        load();
+    }
+    void rectangle(const std::uint8_t* p) {
+        e_.screen_offset = word_at(p + 1);
+        e_.run_count = count_of(p[3]);
+        e_.rect_height = count_of(p[4]);
+        rectangle_fill(e_, p[5]);
+        load();
+    }
+    void move(const std::uint8_t* p) {
+        e_.screen_offset = word_at(p + 1);
+        e_.source_offset = word_at(p + 3);
+        e_.run_count = word_at(p + 5);
+        block_move(e_);
+        load();
+    }
+    void load() {
+        screen_offset_ = e_.screen_offset;
+        run_count_ = e_.run_count;
+    }
+
+    // Where the cursor moves through the BIOS's own service, only its last place matters;
+    // a hooked INT 10h sees every move.
+    void move_cursor() {
+        if (cursor_at_end_) {
+            cursor_moved_ = true;
+        } else {
+            set_cursor(column_, row_);
+        }
+    }
+
+    EditorState& e_;
+    std::uint8_t* const screen_;
+    const bool cursor_at_end_;
+    bool cursor_moved_ = false;
+    std::uint16_t screen_offset_, run_count_;
+    std::uint8_t column_, row_;
+    std::int16_t key_count_;
+    const std::int16_t skip_target_;
+    const bool can_end_;
+};
+
+}  // namespace
+
 std::size_t fast_forward_span(const std::uint8_t* bytes, std::size_t count, std::int32_t at, bool cut_before_key) {
     EditorState& e = editor;
     std::uint8_t* screen = screen_bytes_in_host();
-    if (!e.fast_forward || e.interpreter_state != 0 || !screen) return 0;
+    if (!e.fast_forward || e.interpreter_state != state::record_start || !screen) return 0;
     pc::DosFile& out = *e.work_out;
-    // Where the cursor moves through the BIOS's own service, only its last place matters;
-    // a hooked INT 10h sees every move.
-    const bool cursor_at_end = pc::machine().bios_serves(bios_video);
-    bool cursor_moved = false;
-
-    // The fields most records change, kept in locals: stores into the screen could
-    // otherwise alias them. Written back before anything else reads them.
-    std::uint16_t screen_offset = e.screen_offset, run_count = e.run_count;
-    std::uint8_t column = e.cursor_column, row = e.cursor_row;
-    std::int16_t key_count = e.key_count;
-    const std::int16_t skip_target = e.skip_target;
-    const bool can_end = !e.fast_forward_to_end;
-    // Fast-forward ends at the next record start that is not a delay; the key count
-    // changes only at keystroke records.
-    bool ends = can_end && key_count >= skip_target;
-    auto store = [&] {
-        e.screen_offset = screen_offset;
-        e.run_count = run_count;
-        e.cursor_column = column;
-        e.cursor_row = row;
-        e.key_count = key_count;
-    };
-    auto load = [&] {
-        screen_offset = e.screen_offset;
-        run_count = e.run_count;
-    };
-    auto move_cursor = [&] {
-        if (cursor_at_end) {
-            cursor_moved = true;
-        } else {
-            set_cursor(column, row);
-        }
-    };
+    SpanReplay replay(e, screen);
+    bool ends = replay.ends();
 
     std::size_t i = 0;
     std::size_t unwritten = 0;         // bytes from here up to i go to the work file as they are
@@ -149,9 +263,7 @@ std::size_t fast_forward_span(const std::uint8_t* bytes, std::size_t count, std:
     };
 
     while (i < count) {
-        const std::uint8_t* p = bytes + i;
-        const std::size_t left = count - i;
-        if (p[0] == op::delay) {
+        if (bytes[i] == op::delay) {
             std::size_t j = delays_end(bytes, i + 1, count);
             if (j == count) break;
             bool cut_key = bytes[j] == op::keystroke && cut_before_key;
@@ -173,77 +285,19 @@ std::size_t fast_forward_span(const std::uint8_t* bytes, std::size_t count, std:
             continue;
         }
         if (ends) break;
-        // Each record as feed_byte leaves it once its last byte is fed.
-        std::size_t length;
-        switch (p[0]) {
-            case op::text_run:
-                if (left < 4 || (length = 4u + count_of(p[3])) > left) goto stop;
-                screen_offset = text_into(screen, word_at(p + 1), p + 4, length - 4);
-                run_count = 0;
-                break;
-            case op::cursor:
-                if ((length = 3) > left) goto stop;
-                column = static_cast<std::uint8_t>(p[1] + 1);
-                row = static_cast<std::uint8_t>(p[2] + 1);
-                move_cursor();
-                break;
-            case op::cursor_character: {
-                if ((length = 2) > left) goto stop;
-                std::int32_t cell = (row - 1) * 160 + (column - 1) * 2;
-                if (cell >= 0 && cell <= screen_bytes - 2) screen[cell] = p[1];
-                column = static_cast<std::uint8_t>(column + 1);
-                move_cursor();
-                break;
-            }
-            case op::keystroke:
-                if ((length = 3) > left) goto stop;
-                // In fast-forward a keystroke record only counts itself.
-                e.key_scan = p[1];
-                ++key_count;
-                ends = can_end && key_count >= skip_target;
-                break;
-            case op::data_block:
-                if (left < 2 || (length = 2u + count_of(p[1])) > left) goto stop;
-                run_count = 0;
-                break;
-            case 0x07: case 0x08: case 0x0B: case 0x0D: case 0x0E:  // filler records
-                if ((length = 2) > left) goto stop;
-                break;
-            case op::horizontal_run:
-            case op::vertical_run:
-            case op::rectangle:
-            case op::block_move:
-                if ((length = record_length(p, left)) == 0) goto stop;
-                e.screen_offset = word_at(p + 1);
-                if (p[0] == op::block_move) {
-                    e.source_offset = word_at(p + 3);
-                    e.run_count = word_at(p + 5);
-                    block_move(e);
-                } else if (p[0] == op::rectangle) {
-                    e.run_count = count_of(p[3]);
-                    e.rect_height = count_of(p[4]);
-                    rectangle_fill(e, p[5]);
-                } else {
-                    e.run_count = count_of(p[3]);
-                    (p[0] == op::horizontal_run ? horizontal_run : vertical_run)(e, p[4]);
-                }
-                load();
-                break;
-            default:
-                goto stop;
-        }
+        std::size_t length = replay.replay(bytes + i, count - i);
+        if (length == 0) break;
+        if (bytes[i] == op::keystroke) ends = replay.ends();
         last = i;
         last_from = record_from;
         i = record_from = i + length;
     }
-stop:
     if (last != count) {
         e.in_record_start = at + static_cast<std::int32_t>(last_from);
         e.out_record_start = out_at + static_cast<std::int32_t>(last - unwritten);
     }
     if (unwritten < i) write_out(i);
-    store();
-    if (cursor_moved) set_cursor(column, row);
+    replay.finish();
     return i;
 }
 

@@ -44,4 +44,10 @@ inline constexpr int screen_bytes = 4000;   // 25 rows of 80 cells, character th
 inline constexpr int row_bytes = 160;
 inline constexpr int max_commentary_text = 3995;
 
+// A horizontal, vertical or rectangle record is replayed only when it ends within these
+// (its last byte's offset + its step); 4001 lets an attribute run end at offset 3999.
+inline constexpr std::uint32_t horizontal_run_limit = 4001;
+inline constexpr std::uint32_t vertical_run_limit = 4159;  // 3999 + 160
+inline constexpr std::uint32_t rectangle_limit = 4161;     // 3999 + 160 + 2
+
 }  // namespace vk

@@ -15,12 +15,6 @@ namespace vk {
 
 namespace {
 
-// Horizontal, vertical and rectangle records are tested once against these limits before
-// anything is written; 4001 lets an attribute run end at offset 3999.
-constexpr std::uint32_t horizontal_limit = 4001;
-constexpr std::uint32_t vertical_limit = 4159;    // 3999 + 160
-constexpr std::uint32_t rectangle_limit = 4161;   // 3999 + 160 + 2
-
 // Writes b into every other byte from p on, count times, four at a time in 8-byte words:
 // the bytes between keep their values.
 void fill_every_other(std::uint8_t* p, std::uint32_t count, std::uint8_t b) {
@@ -81,14 +75,14 @@ std::uint16_t show_text_bytes(std::uint16_t offset, const std::uint8_t* bytes, s
 // Each run ends with run_count at 65535 and screen_offset just behind it, as a loop that
 // tests the count before counting it down leaves them.
 [[gnu::noinline]] void horizontal_run(EditorState& e, std::uint8_t b) {
-    if (std::uint32_t{e.screen_offset} + 2u * e.run_count > horizontal_limit) return;
+    if (std::uint32_t{e.screen_offset} + 2u * e.run_count > horizontal_run_limit) return;
     write_screen_run(e.screen_offset, 2, e.run_count, b);
     e.screen_offset = static_cast<std::uint16_t>(e.screen_offset + 2u * e.run_count);
     e.run_count = 0xFFFF;
 }
 
 [[gnu::noinline]] void vertical_run(EditorState& e, std::uint8_t b) {
-    if (std::uint32_t{e.screen_offset} + 160u * e.run_count > vertical_limit) return;
+    if (std::uint32_t{e.screen_offset} + 160u * e.run_count > vertical_run_limit) return;
     write_screen_run(e.screen_offset, 160, e.run_count, b);
     e.screen_offset = static_cast<std::uint16_t>(e.screen_offset + 160u * e.run_count);
     e.run_count = 0xFFFF;

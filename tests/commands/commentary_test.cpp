@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "commands/commentary_edit.h"
 #include "config/configuration.h"
@@ -188,6 +192,8 @@ TEST_F(EditorNames, EmptyAnswersRunDteFromThePathWithTheExchangeFile) {
     EXPECT_EQ(hex(s.tutorial()), hex(record("Path", 8, 3) + key_A));
     EXPECT_STREQ(commentary_edit.editor_program, "DTE");
     EXPECT_STREQ(commentary_edit.editor_file_name, "VKEDIT.TMP");
+    // Its text is in the tutorial; the exchange file is gone.
+    EXPECT_FALSE(file_exists(s.dir / "VKEDIT.TMP"));
 }
 
 TEST_F(EditorNames, FirstCAsksAndTheNextDoesNot) {
@@ -225,6 +231,80 @@ TEST_F(EditorNames, EscAtTheSecondQuestionChangesNeitherName) {
     EXPECT_FALSE(file_exists(s.dir / "ran.txt"));
     EXPECT_EQ(hex(s.tutorial()), hex(key_A));
 }
+
+// Where the configured DOS editor is not on PATH, the question offers the user's own
+// ($VISUAL, then $EDITOR, when they name a program), else nano, else vi; an empty answer
+// runs the one offered.
+struct DefaultEditorCase {
+    const char* name;
+    std::vector<std::string> programs;  // on PATH, which holds nothing else
+    const char* visual;                 // nullptr: unset
+    const char* editor;
+    const char* offered;
+};
+
+void PrintTo(const DefaultEditorCase& c, std::ostream* os) { *os << c.name; }
+
+const DefaultEditorCase default_editor_cases[] = {
+    {"DteFirst", {"DTE", "nano", "myvisual"}, "myvisual", nullptr, "DTE"},
+    {"Visual", {"nano", "myvisual", "myeditor"}, "myvisual", "myeditor", "myvisual"},
+    {"EditorWithoutVisual", {"nano", "myeditor"}, nullptr, "myeditor", "myeditor"},
+    {"VisualNotFoundGivesEditor", {"myeditor"}, "missing", "myeditor", "myeditor"},
+    {"EmptyVisualGivesEditor", {"myeditor"}, "", "myeditor", "myeditor"},
+    {"Nano", {"nano", "vi"}, nullptr, nullptr, "nano"},
+    {"Vi", {"vi"}, nullptr, nullptr, "vi"},
+    {"NothingFoundKeepsDte", {}, nullptr, nullptr, "DTE"},
+};
+
+class DefaultEditor : public ::testing::TestWithParam<DefaultEditorCase> {
+protected:
+    void SetUp() override {
+        for (const char* name : {"PATH", "VISUAL", "EDITOR"}) {
+            const char* value = std::getenv(name);
+            saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        }
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : saved) {
+            if (value) ::setenv(name.c_str(), value->c_str(), 1);
+            else ::unsetenv(name.c_str());
+        }
+    }
+    void set_or_unset(const char* name, const char* value) {
+        if (value) ::setenv(name, value, 1);
+        else ::unsetenv(name);
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+};
+
+TEST_P(DefaultEditor, IsOfferedAndRunByAnEmptyAnswer) {
+    const DefaultEditorCase& c = GetParam();
+    Session s;
+    std::string bin = s.dir / "bin";
+    std::filesystem::create_directory(bin);
+    for (const std::string& program : c.programs) {
+        write_file(bin + "/" + program, "#!/bin/sh\necho \"$0\" > ran.txt\nprintf 'Hi' > VKEDIT.TMP\n");
+        std::filesystem::permissions(bin + "/" + program, std::filesystem::perms::owner_all);
+    }
+    ::setenv("PATH", bin.c_str(), 1);
+    set_or_unset("VISUAL", c.visual);
+    set_or_unset("EDITOR", c.editor);
+    s.start(key_A);
+    s.command("E");
+    s.steps("snap\nkey Enter\nkey Enter\nkey Esc\nkey A");
+    EXPECT_EQ(s.run(), 0);
+    EXPECT_NE(s.snap(0).find(std::string("Name of text editor program (default ") + c.offered + "):"),
+              std::string::npos)
+        << s.snap(0);
+    if (c.programs.empty()) {
+        EXPECT_FALSE(file_exists(s.dir / "ran.txt"));
+    } else {
+        EXPECT_EQ(read_file(s.dir / "ran.txt"), bin + "/" + c.offered + "\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Commentary, DefaultEditor, ::testing::ValuesIn(default_editor_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vk::test

@@ -25,7 +25,7 @@ struct OrderCase {
     std::string tutorial;
     const char* script;
     std::string expected;
-    const char* exchange_file;  // what VKEDIT.TMP holds afterwards
+    const char* exchange_file;  // what VKEDIT.TMP holds afterwards: C reads it and removes it, D writes it
 };
 
 void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
@@ -36,15 +36,15 @@ std::string cmd(const char* key) { return std::string(hotkey) + "key " + key + "
 
 const OrderCase order_cases[] = {
     {"TwoMarkersAtAKeyWait", key_A, "( [ A", marker(0xFC) + marker(0xFF) + key_A, ""},
-    {"MarkerThenCommentary", key_A, "( c =Esc A", marker(0xFC) + hello_box(1, 1) + key_A, "Hello"},
+    {"MarkerThenCommentary", key_A, "( c =Esc A", marker(0xFC) + hello_box(1, 1) + key_A, ""},
     {"MarkerAtANewBoxFixesItAndGoesBehind", key_A, "c =Right ( A", hello_box(2, 1) + marker(0xFC) + key_A,
-     "Hello"},
+     ""},
     {"SecondCommentaryAtANewBoxGoesBehind", key_A, "c =Down c =Esc A", hello_box(1, 2) + hello_box(1, 1) + key_A,
-     "Hello"},
+     ""},
     {"DeleteANewBox", key_A, "c d A", key_A, "Hello"},
     {"MarkerAtABoxThenDelete", hi_box + key_A, "( d A", marker(0xFC) + key_A, "Hi"},
     {"TwoMarkersAtABoxShowItAgain", hi_box + key_A, "( ) =Esc A", marker(0xFC) + marker(0xFB) + hi_box + key_A, ""},
-    {"CommentaryAtABox", hi_box + key_A, "c =Esc =Esc A", hello_box(1, 1) + hi_box + key_A, "Hello"},
+    {"CommentaryAtABox", hi_box + key_A, "c =Esc =Esc A", hello_box(1, 1) + hi_box + key_A, ""},
 };
 
 // "( c =Esc A": a bare word is a command key given with the hotkey; =K is a plain key.

@@ -198,7 +198,7 @@ TEST_F(DialogTest, FileNameQuestionsHaveTheirOwnPromptsAndSize76) {
     t.key("Enter");
     char editor_name[80];
     char file_name[80];
-    EXPECT_EQ(ask_editor_name(editor_name), 0);
+    EXPECT_EQ(ask_editor_name(editor_name, "DTE"), 0);
     EXPECT_EQ(watch.last().row(3), inner_row("Name of text editor program (default DTE):"));
     EXPECT_EQ(ask_edit_file_name(file_name), 0);
     EXPECT_EQ(watch.last().row(3), inner_row("Name of text file to edit (default VKEDIT.TMP):"));

@@ -1,5 +1,6 @@
 // The key decoder against byte sequences that real terminals send.
 #include "host/terminal/key_decoder.h"
+#include "host/terminal/terminal_host.h"
 
 #include <gtest/gtest.h>
 
@@ -225,7 +226,7 @@ const KeyCase urxvt_keys[] = {
     {"Ins",                "\x1B[2~",        {0x5200}},
     {"Shift-Ins",          "\x1B[2$",        {0x5230}},
     {"keypad Enter",       "\x1BOM",         {0xE00D}},
-    {"keypad 7",           "\x1BOw",         {0x4737}},
+    {"keypad Home, sent as 7", "\x1BOw",     {0x4700}},
     {"Alt-x",              "\x1Bx",          {0x2D00}},
     {"Alt-Up",             "\x1B\x1B[A",     {}},
     {"Shift-Tab",          "\x1B[Z",         {0x0F00}},
@@ -287,6 +288,19 @@ const KeyCase kitty_layout_keys[] = {
     {"Russian Ctrl-f by its US key", "\x1B[1072::102;5u", {0x2106}},
     {"text of a letter",        "\x1B[97:65;2;65u",  {0x1E41}},
     {"released, with text",     "\x1B[38:49;2:3u",   {}},
+    // A layout's own letters come without text: the code is the letter, not the US key.
+    {"French e acute",          "\x1B[233::50u",     {0x0082}},
+    {"French e grave",          "\x1B[232::55u",     {0x008A}},
+    {"French c cedilla",        "\x1B[231::57u",     {0x0087}},
+    {"French a grave",          "\x1B[224::48u",     {0x0085}},
+    {"French u grave",          "\x1B[249::39u",     {0x0097}},
+    {"French micro",            "\x1B[181::59;2u",   {0x00E6}},
+    {"German u umlaut",         "\x1B[252::91u",     {0x0081}},
+    {"German o umlaut",         "\x1B[246::59u",     {0x0094}},
+    {"German a umlaut",         "\x1B[228::39u",     {0x0084}},
+    {"German sharp s",          "\x1B[223::45u",     {0x00E1}},
+    {"German Shift-u umlaut",   "\x1B[252:220:91;2u", {0x009A}},
+    {"Ctrl with a layout letter is the US key", "\x1B[233::50;5u", {0x0300}},
 };
 
 // The mouse is switched to SGR reports; none is a key.
@@ -329,6 +343,63 @@ TEST_P(RxvtKeyTable, GivesThePcWord) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Urxvt, RxvtKeyTable, ::testing::ValuesIn(urxvt_keys));
+
+// Codes that mean one key in one terminal and another elsewhere: the keypad's digit codes
+// for its editing keys (urxvt, st's arrows) and LF for keypad Enter (alacritty), each read
+// as the key a PC's keypad gives with Num Lock off.
+struct DialectCase {
+    const char* what;
+    KeyDialect dialect;
+    std::string bytes;
+    std::vector<std::uint16_t> words;
+};
+
+// clang-format off
+const DialectCase dialect_keys[] = {
+    {"urxvt keypad Del",         KeyDialect::rxvt,      "\x1BOn", {0x5300}},
+    {"urxvt keypad Ins",         KeyDialect::rxvt,      "\x1BOp", {0x5200}},
+    {"urxvt keypad End",         KeyDialect::rxvt,      "\x1BOq", {0x4F00}},
+    {"urxvt keypad Down",        KeyDialect::rxvt,      "\x1BOr", {0x5000}},
+    {"urxvt keypad PgDn",        KeyDialect::rxvt,      "\x1BOs", {0x5100}},
+    {"urxvt keypad Left",        KeyDialect::rxvt,      "\x1BOt", {0x4B00}},
+    {"urxvt keypad 5",           KeyDialect::rxvt,      "\x1BOu", {0x4C00}},
+    {"urxvt keypad Right",       KeyDialect::rxvt,      "\x1BOv", {0x4D00}},
+    {"urxvt keypad Home",        KeyDialect::rxvt,      "\x1BOw", {0x4700}},
+    {"urxvt keypad Up",          KeyDialect::rxvt,      "\x1BOx", {0x4800}},
+    {"urxvt keypad PgUp",        KeyDialect::rxvt,      "\x1BOy", {0x4900}},
+    {"st keypad Up",             KeyDialect::st,        "\x1BOx", {0x4800}},
+    {"st keypad Down",           KeyDialect::st,        "\x1BOr", {0x5000}},
+    {"st keypad Left",           KeyDialect::st,        "\x1BOt", {0x4B00}},
+    {"st keypad Right",          KeyDialect::st,        "\x1BOv", {0x4D00}},
+    {"st keypad 7 is a digit",   KeyDialect::st,        "\x1BOw", {0x4737}},
+    {"st keypad Del is its own", KeyDialect::st,        "\x1BOn", {0x532E}},
+    {"alacritty keypad Enter",   KeyDialect::alacritty, "\n",     {0xE00D}},
+    {"elsewhere LF is Ctrl-Enter", KeyDialect::standard, "\n",    {0x1C0A}},
+    {"elsewhere keypad 8",       KeyDialect::standard,  "\x1BOx", {0x4838}},
+};
+// clang-format on
+
+TEST(KeyDecoderDialects, CodesThatCollideAreReadPerTerminal) {
+    for (const DialectCase& c : dialect_keys) {
+        KeyDecoder d(c.dialect);
+        EXPECT_EQ(hex(words(decode(d, c.bytes))), hex(c.words)) << c.what;
+    }
+}
+
+TEST(KeyDecoderDialects, TermNamesTheDialect) {
+    struct Case {
+        const char* term;
+        KeyDialect dialect;
+    };
+    const Case cases[] = {
+        {"rxvt-unicode-256color", KeyDialect::rxvt}, {"st-256color", KeyDialect::st},
+        {"st", KeyDialect::st},                      {"alacritty", KeyDialect::alacritty},
+        {"stterm", KeyDialect::standard},            {"xterm-256color", KeyDialect::standard},
+        {"screen.xterm-256color", KeyDialect::standard},
+    };
+    for (const Case& c : cases) EXPECT_EQ(key_dialect_for(c.term), c.dialect) << c.term;
+    EXPECT_EQ(key_dialect_for(nullptr), KeyDialect::standard);
+}
 
 TEST(KeyDecoderRxvt, ShiftF12StandsInForTheHotkey) {
     KeyDecoder d(KeyDialect::rxvt);
@@ -406,6 +477,9 @@ TEST(KeyDecoderChords, KeysWithCtrlAndAltHeldAreMarked) {
         {"\x1B[27;3;120~", false}, // Alt-x
         {"\x1B[27;5;120~", false}, // Ctrl-x
         {"\x1Bx", false},
+        {"\x1B\x18", true},        // Esc before ^X: Ctrl+Alt+x in most terminals
+        {"\x1B\x0D", false},       // Alt-Enter
+        {"\x1B\x7F", false},       // Alt-BackSpace
     };
     for (const auto& c : cases) {
         KeyDecoder d;

@@ -12,7 +12,7 @@
 #include "script_snaps.h"
 #include "support/cast_reader.h"
 #include "export/export.h"
-#include "vktut/record_splitter.h"
+#include "stream/record_walk.h"
 #include "host/screen_text.h"
 #include "pc/bios_data.h"
 #include "support/test_pc.h"
@@ -158,7 +158,7 @@ TEST_F(CastInTerminal, EveryGlyphAndAttributeThenOnlyTheChanges) {
 std::uint64_t used_delay_ticks(const std::string& tutorial) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(tutorial.data());
     std::uint64_t used = 0, run = 0;
-    for (const vktut::Record& r : vktut::split_records(std::span(bytes, tutorial.size()))) {
+    for (const Record& r : split_records(std::span(bytes, tutorial.size()))) {
         std::uint8_t start = bytes[r.offset];
         if (start == 0x00) {
             ++run;

@@ -250,14 +250,14 @@ TEST_F(Terminal, ASmallPaneShowsANoticeUntilItGrows) {
 // gets the terminal, and its text comes back as a box that is moved and kept.
 TEST_F(Terminal, ARealTextEditorWritesACommentary) {
     if (find_program("vim").empty()) GTEST_SKIP() << "vim is not installed";
-    start_editor();
+    // The user's own editor is offered, and an empty answer takes it.
+    start_editor("VISUAL=vim ");
     pane->keys("n");
     ASSERT_TRUE(pane->wait_for_text("Watch NOTE at work."));
     pane->keys("F12");
     ASSERT_TRUE(pane->wait_for_text("local commands"));
     pane->keys("E");
-    ASSERT_TRUE(pane->wait_for_text("Name of text editor program (default DTE):")) << pane->capture();
-    pane->type("vim");
+    ASSERT_TRUE(pane->wait_for_text("Name of text editor program (default vim):")) << pane->capture();
     pane->keys("Enter");
     ASSERT_TRUE(pane->wait_for_text("Name of text file to edit (default VKEDIT.TMP):")) << pane->capture();
     pane->keys("Enter");
@@ -283,21 +283,77 @@ TEST_F(Terminal, ARealTextEditorWritesACommentary) {
 
 
 // A paste of wrong text at a stop: one beep, the rest of it dropped, and the editor
-// answers the right key at once.
-TEST_F(Terminal, AWrongPasteBeepsOnceAndIsDropped) {
+// answers the right key at once; also a paste longer than the keys that can wait, some of
+// which are lost for want of room.
+class WrongPaste : public ::testing::WithParamInterface<int>, public Terminal {};
+
+// BEL bytes that ring, not those that end a title (ESC ] ... BEL).
+int bells_written(const std::string& output) {
+    int bells = 0;
+    bool in_osc = false;
+    for (std::size_t i = 0; i < output.size(); ++i) {
+        if (output[i] == '\x1B' && i + 1 < output.size() && output[i + 1] == ']') in_osc = true;
+        if (output[i] == '\a') {
+            if (!in_osc) ++bells;
+            in_osc = false;
+        }
+    }
+    return bells;
+}
+
+TEST_P(WrongPaste, BeepsOnceAndIsDropped) {
     pane->note_bells_in(dir / "bells.txt");
     start_editor();
     pane->keys("n");
     ASSERT_TRUE(pane->wait_for_text("Watch NOTE at work."));
     pane->keys("Space");
     ASSERT_TRUE(pane->wait_for_text("<D>")) << pane->capture();
-    pane->paste(std::string(30, 'x'));
+    pane->log_output_to(dir / "output.txt");
+    pane->paste(std::string(static_cast<std::size_t>(GetParam()), 'x'));
     auto bells = [&] { return file_exists(dir / "bells.txt") ? read_file(dir / "bells.txt") : ""; };
     EXPECT_TRUE(pane->wait_for([&](const std::string&) { return !bells().empty(); }));
     std::this_thread::sleep_for(1s);  // 30 beeps would take 3 s
     EXPECT_EQ(bells(), "bell\n");
+    // tmux folds close bells into one alert: the bytes the editor wrote tell them apart.
+    EXPECT_EQ(bells_written(read_file(dir / "output.txt")), 1);
     pane->keys("D");
     EXPECT_TRUE(pane->wait_for_text("<e>", 2s)) << pane->capture();
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, WrongPaste, ::testing::Values(30, 100),
+                         [](const auto& info) { return std::to_string(info.param) + "Keys"; });
+
+// Inside GNU screen, which holds a lone Esc back while mouse reports are on, Esc closes the
+// help screen at once and passes an Esc stop at the first press.
+TEST_F(Terminal, EscInsideGnuScreenComesAlone) {
+    if (find_program("screen").empty()) GTEST_SKIP() << "GNU screen is not installed";
+    write_file(dir / "screenrc", "autodetach off\nstartup_message off\n");
+    start_editor("screen -c ./screenrc ");
+    pane->keys("n");
+    ASSERT_TRUE(pane->wait_for_text("Watch NOTE at work.")) << pane->capture();
+    pane->keys("F12");
+    ASSERT_TRUE(pane->wait_for_text("local commands")) << pane->capture();
+    pane->keys("Escape");
+    EXPECT_TRUE(pane->wait_for([](const std::string& s) { return s.find("local commands") == std::string::npos; },
+                               2s))
+        << "the help screen stayed:\n" << pane->capture();
+    leave_saving();
+    EXPECT_TRUE(pane->wait_for_text("exit 0")) << pane->capture();
+}
+
+// In a terminal that keeps a key for itself (gnome-terminal's F10 opens its menu), the
+// stop on it says that Space goes on, and Space does.
+TEST_F(Terminal, AStopOnAKeyTheTerminalKeepsOffersSpace) {
+    build_tutorial("text 1,1 \"Menu\"\nkey F10\ntext 2,1 \"passed\"\nkey a\n", dir / "kept.tut");
+    pane->type("VTE_VERSION=7006 " + bin_path("vkedit") + " ./kept.tut; echo \"exit\" \"$?\"");
+    pane->keys("Enter");
+    ASSERT_TRUE(pane->wait_for_text("Change password? (y/n):")) << pane->capture();
+    pane->keys("n");
+    EXPECT_TRUE(pane->wait_for_text("<F10> or Space")) << pane->capture();
+    pane->keys("Space");
+    EXPECT_TRUE(pane->wait_for_text("passed")) << pane->capture();
+    EXPECT_TRUE(pane->wait_for_text("<a>")) << pane->capture();
+    EXPECT_EQ(pane->capture().find("or Space"), std::string::npos) << "a key it sends names no alternative";
 }
 
 // What the terminal's type and the locale allow.

@@ -99,6 +99,10 @@ void TmuxPane::note_bells_in(const std::string& file) {
     tmux({"set-hook", "-g", "alert-bell", "run-shell \"echo bell >> '" + file + "'\""});
 }
 
+void TmuxPane::log_output_to(const std::string& file) {
+    tmux({"pipe-pane", "-o", "cat >> '" + file + "'"});
+}
+
 std::string TmuxPane::capture() const {
     return trim_screen(tmux({"capture-pane", "-p"}));
 }

@@ -24,8 +24,11 @@ class TmuxPane {
     void send(const std::vector<std::string>& args);  // send-keys with these arguments
     void paste(const std::string& text);              // as a paste: one write to the pane
     void resize(int columns, int rows);
-    // Every bell rung in the pane adds a line to this file.
+    // Every bell rung in the pane adds a line to this file (tmux may fold bells that come
+    // close together into one).
     void note_bells_in(const std::string& file);
+    // What the program writes to the pane from now on goes into this file as it is.
+    void log_output_to(const std::string& file);
     // The visible lines, trailing blanks and trailing empty lines dropped.
     std::string capture() const;
     // The visible lines with the SGR sequences that give each cell its colours.

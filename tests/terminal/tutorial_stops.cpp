@@ -14,7 +14,7 @@
 #include "support/files.h"
 #include "script_snaps.h"
 #include "tmux_pane.h"
-#include "vktut/record_splitter.h"
+#include "stream/record_walk.h"
 
 namespace vk::test {
 
@@ -94,7 +94,7 @@ Stop settled_screen(const TmuxPane& pane) {
 std::vector<std::uint16_t> recorded_keys(const std::string& tutorial_bytes) {
     auto b = as_bytes(tutorial_bytes);
     std::vector<std::uint16_t> keys;
-    for (const auto& r : vktut::split_records(b)) {
+    for (const auto& r : split_records(b)) {
         if (b[r.offset] == 0x0F && r.complete) {
             keys.push_back(static_cast<std::uint16_t>(b[r.offset + 1] << 8 | b[r.offset + 2]));
         }
@@ -105,7 +105,7 @@ std::vector<std::uint16_t> recorded_keys(const std::string& tutorial_bytes) {
 std::vector<std::uint8_t> opcodes(const std::string& tutorial_bytes) {
     auto b = as_bytes(tutorial_bytes);
     std::vector<std::uint8_t> ops;
-    for (const auto& r : vktut::split_records(b)) ops.push_back(b[r.offset]);
+    for (const auto& r : split_records(b)) ops.push_back(b[r.offset]);
     return ops;
 }
 

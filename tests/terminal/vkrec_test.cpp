@@ -217,6 +217,20 @@ TEST_F(Recorder, EndsWhenTheProgramEndsThoughAJobItStartedHoldsTheTerminal) {
     EXPECT_NE(replayed_end(dir / "rec.tut").stop().screen.find("started"), std::string::npos);
 }
 
+// Before the program starts, vkrec says where it writes and how the recording ends, and
+// the title says it records while it does.
+TEST_F(Recorder, SaysWhereItWritesAndShowsRecordingInTheTitle) {
+    start("sh -c 'echo started; sleep 2'");
+    ASSERT_TRUE(pane->wait_for_text("started")) << pane->capture();
+    EXPECT_TRUE(pane->wait_for([&](const std::string&) { return pane->title() == "vkrec - recording rec.tut"; }))
+        << pane->title();
+    ASSERT_TRUE(pane->wait_for_text("vkrec exit 0", std::chrono::seconds(5))) << pane->capture();
+    EXPECT_NE(pane->capture().find("vkrec: recording sh into rec.tut; the recording ends when the program exits"),
+              std::string::npos)
+        << pane->capture();
+    EXPECT_NE(pane->title(), "vkrec - recording rec.tut");
+}
+
 TEST_F(Recorder, AProgramThatCannotRunIsReportedAndRecordsNothing) {
     start("./no-such-program");
     ASSERT_TRUE(pane->wait_for_text("vkrec exit 1")) << pane->capture();

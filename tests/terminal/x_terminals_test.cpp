@@ -289,7 +289,8 @@ TEST_F(XTerminals, Xterm) {
     on_display.env = {{"DISPLAY", x->name()}};
     RunResult title = run_program(
         {find_program("xdotool"), "search", "--class", "xterm", "getwindowname", "%@"}, on_display);
-    EXPECT_NE(title.out.find("F12 for local commands"), std::string::npos) << title.out;
+    EXPECT_NE(title.out.find("F12: local commands - vkedit"), std::string::npos) << title.out;
+    EXPECT_NE(find_in_file(log, "F12: local commands"), std::string::npos) << "not below the screen";
     x->xdotool({"key", "n"});
     ASSERT_TRUE(eventually([&] { return find_in_file(log, "Watch") !=
                                         std::string::npos; }));

@@ -7,7 +7,7 @@
 #include "support/files.h"
 #include "record/cast_import.h"
 #include "record/cast_reader.h"
-#include "vktut/record_splitter.h"
+#include "stream/record_walk.h"
 
 namespace vk::vktut {
 namespace {

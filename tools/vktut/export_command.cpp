@@ -5,6 +5,7 @@
 
 #include "export/export.h"
 #include "export/output_file.h"
+#include "password_option.h"
 #include "export/web_page.h"
 
 namespace vk::vktut {
@@ -88,15 +89,7 @@ int export_command(const std::vector<std::string>& tutorials, const ExportOption
     if (tutorials.size() > 1) return usage("one tutorial at a time");
     if (tutorials.empty()) return usage("no tutorial named");
     const fs::path tutorial = tutorials[0];
-    if (password && *password == "-") {
-        // From standard input, so that it need not stand on a command line.
-        std::string line;
-        std::getline(std::cin, line);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        request.password = line;
-    } else if (password) {
-        request.password = *password;
-    }
+    request.password = password_option(password ? std::optional<std::string>(*password) : std::nullopt);
     if (!timestamp_from_environment(request.timestamp)) {
         return usage("SOURCE_DATE_EPOCH is not a number of seconds");
     }

@@ -7,6 +7,10 @@ const char* const help_text = R"(usage: vktut dump FILE
        vktut import [-o TUTORIAL] [--idle-limit SECONDS] [--force] RECORDING.cast
        vktut export [--format cast|cast3|html] [-o OUT] [--password TEXT] [--force]
                     [--key-pause SECONDS] [--reading-time SECONDS] TUTORIAL
+       vktut cut TUTORIAL STOPS [-o OUT] [--password TEXT] [--force]
+       vktut retime TUTORIAL [--speed F] [--max-pause SECONDS] [-o OUT]
+                    [--password TEXT] [--force]
+       vktut join A B... -o OUT [--password TEXT] [--force]
        vktut --help | --version
 
 dump   prints the tutorial FILE in the text form below, one record a line:
@@ -32,6 +36,23 @@ export plays TUTORIAL as a learner sees it and writes it for the web: an
        A tutorial locked by a password needs --password
        (--password - reads it from standard input). The same tutorial gives
        the same bytes; SOURCE_DATE_EPOCH, when set, is the cast's timestamp.
+cut    takes STOPS (N, or N-M for stops N to M) out of TUTORIAL, with all that
+       was recorded from stop N up to stop M+1; stops are counted as vkplay
+       counts them (a key in single-key mode, a commentary box). In their place
+       go the records from the screen at stop N to the screen at stop M+1, so
+       every other stop shows what it showed; the modes markers set stay as
+       they were at stop M+1. A cut through the last stop ends the tutorial
+       there.
+retime divides every run of delays by F (rounded, at least one delay where
+       there was one) and makes none longer than --max-pause SECONDS.
+join   puts the tutorials one after the other, each from the screen a replay
+       starts with; a password only from A.
+       Without -o, cut and retime replace TUTORIAL as the editor does: the old
+       one becomes NAME.bak, the mode stays, and a tutorial open in vkedit (its
+       lock held) is refused. -o naming another file keeps an existing one
+       unless --force. A locked tutorial needs --password (- reads it from
+       standard input). Every result is played through and checked against
+       the original's stops before it is written.
 Options may stand anywhere; "--" ends them, so a FILE may begin with "-".
 
 The text form. One record a line; # starts a comment; blank lines are ignored;

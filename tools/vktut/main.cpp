@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "record/cast_import.h"
+#include "record/edit_command.h"
 #include "export/export.h"
 #include "file_write.h"
+#include "password_option.h"
 #include "pc/dos_process.h"
 #include "host/command_line.h"
 #include "text_form.h"
@@ -36,6 +38,9 @@ constexpr const char* usage_lines =
     "       vktut import [-o TUTORIAL] [--idle-limit SECONDS] [--force] RECORDING.cast\n"
     "       vktut export [--format cast|cast3|html] [-o OUT] [--password TEXT] [--force]\n"
     "                    [--key-pause SECONDS] [--reading-time SECONDS] TUTORIAL\n"
+    "       vktut cut TUTORIAL STOPS [-o OUT] [--password TEXT] [--force]\n"
+    "       vktut retime TUTORIAL [--speed F] [--max-pause SECONDS] [-o OUT] [--password TEXT] [--force]\n"
+    "       vktut join A B... -o OUT [--password TEXT] [--force]\n"
     "       vktut --help | --version\n";
 
 int usage() {
@@ -78,13 +83,28 @@ int build(const fs::path& source, std::optional<fs::path> target) {
     return exit_ok;
 }
 
+// cut, retime and join, each with the options it takes.
+int edit(const std::vector<std::string>& args, const vk::CommandLine& line) {
+    const bool retiming = args[0] == "retime";
+    if (line.value("--idle-limit") || line.value("--format") ||
+        (!retiming && (line.value("--speed") || line.value("--max-pause")))) {
+        return usage();
+    }
+    const vk::record::EditTarget target{line.value("-o"), vk::vktut::password_option(line.value("--password")),
+                                         line.value("--force").has_value()};
+    const std::vector<std::string> operands(args.begin() + 1, args.end());
+    if (retiming) return vk::record::retime_command(operands, line.value("--speed"), line.value("--max-pause"), target);
+    if (args[0] == "cut") return vk::record::cut_command(operands, target);
+    return vk::record::join_command(operands, target);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const vk::ProgramText text{"vktut", usage_lines, vk::vktut::help_text};
     const vk::DeclaredOption options[] = {{"-o", true},         {"--idle-limit", true}, {"--force", false},
-                                          {"--format", true},   {"--password", true},   {"--key-pause", true},
-                                          {"--reading-time", true}};
+                                          {"--format", true},   {"--password", true},   {"--speed", true},
+                                          {"--max-pause", true}, {"--key-pause", true},  {"--reading-time", true}};
     const vk::CommandLine line =
         vk::read_command_line(std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0), text, options);
     if (line.exit_code) return *line.exit_code;
@@ -110,8 +130,10 @@ int main(int argc, char** argv) {
         return vk::vktut::export_command({args.begin() + 1, args.end()}, export_options,
                                          vk::pc::own_program_path(argv[0]));
     }
+    if (!args.empty() && (args[0] == "cut" || args[0] == "retime" || args[0] == "join")) return edit(args, line);
     if (line.value("--idle-limit") || line.value("--force") || line.value("--format") || line.value("--password") ||
-        line.value("--key-pause") || line.value("--reading-time")) {
+        line.value("--speed") || line.value("--max-pause") || line.value("--key-pause") ||
+        line.value("--reading-time")) {
         return usage();
     }
     if (args.size() == 2 && args[0] == "dump" && !target) return dump(args[1]);

@@ -9,6 +9,8 @@
 #include "pc/cp437.h"
 #include "pc/us_keyboard.h"
 #include "stream/format.h"
+#include "stream/markers.h"
+#include "stream/record_kinds.h"
 #include "text_form.h"
 
 namespace vk::vktut {
@@ -297,12 +299,12 @@ ByteList rect_record(Args a, ByteKind kind, const char* form) {
     return out;
 }
 
-const std::map<std::string, std::uint8_t, std::less<>> marker_codes = {
-    {"use-delays", sub::use_delays},
-    {"ignore-delays", sub::ignore_delays},
-    {"single-key", sub::single_key},
-    {"auto-keys", sub::automatic_key},
-};
+// "use-delays, ignore-delays, ...": the markers' names in the text form.
+std::string marker_names(const char* between) {
+    std::string names;
+    for (const Marker& m : markers) names += (names.empty() ? "" : between) + std::string(m.text_name);
+    return names;
+}
 
 ByteList delay_records(Args a) {
     if (a.size() > 1) throw LineError{"write it as: delay [COUNT]"};
@@ -455,14 +457,10 @@ const std::map<std::string, Handler, std::less<>>& handlers() {
         {"password", password},
         {"marker",
          [](Args a) {
-             want_args(a, 1, "marker use-delays|ignore-delays|single-key|auto-keys");
-             const auto it = marker_codes.find(a[0].text);
-             if (a[0].quoted || it == marker_codes.end()) {
-                 throw LineError{
-                     "'" + a[0].text +
-                     "' is no marker: use-delays, ignore-delays, single-key, auto-keys"};
-             }
-             return ByteList{op::command, it->second};
+             want_args(a, 1, ("marker " + marker_names("|")).c_str());
+             const Marker* marker = a[0].quoted ? nullptr : marker_named(a[0].text);
+             if (!marker) throw LineError{"'" + a[0].text + "' is no marker: " + marker_names(", ")};
+             return ByteList{op::command, marker->sub_code};
          }},
         {"commentary", commentary},
         {"command",

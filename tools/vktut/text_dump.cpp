@@ -4,6 +4,8 @@
 #include "input/key_names.h"
 #include "pc/us_keyboard.h"
 #include "stream/format.h"
+#include "stream/markers.h"
+#include "stream/record_kinds.h"
 #include "text_form.h"
 #include "text_quote.h"
 
@@ -43,32 +45,7 @@ bool is_attribute(std::uint16_t offset) {
     return offset % 2 != 0;
 }
 
-const char* kind_name(std::uint8_t opcode) {
-    switch (opcode) {
-        case 0x1:
-            return "text run";
-        case 0x2:
-            return "cursor record";
-        case 0x3:
-            return "horizontal run";
-        case 0x4:
-            return "vertical run";
-        case 0x5:
-            return "rectangle";
-        case 0x6:
-            return "block move";
-        case 0x9:
-            return "command record";
-        case 0xA:
-            return "cursor character record";
-        case 0xC:
-            return "data block";
-        case 0xF:
-            return "keystroke record";
-        default:
-            return "filler record";
-    }
-}
+const char* kind_name(std::uint8_t opcode) { return record_kind(opcode).name; }
 
 std::string key_text(std::uint16_t word) {
     const char* shown = key_name(word);
@@ -87,6 +64,7 @@ std::string key_text(std::uint16_t word) {
 }
 
 std::string command_text(Bytes r) {
+    if (const Marker* marker = find_marker(r[1])) return std::string("marker ") + marker->text_name;
     switch (r[1]) {
         case sub::password: {
             std::vector<std::uint8_t> clear;
@@ -95,14 +73,6 @@ std::string command_text(Bytes r) {
             }
             return "password " + quote_text(clear);
         }
-        case sub::use_delays:
-            return "marker use-delays";
-        case sub::ignore_delays:
-            return "marker ignore-delays";
-        case sub::single_key:
-            return "marker single-key";
-        case sub::automatic_key:
-            return "marker auto-keys";
         case sub::commentary: {
             const std::size_t tail = r.size() - 4;
             return format("commentary %dx%d at %d,%d ", r[tail], r[tail + 1], r[tail + 3],
@@ -117,92 +87,94 @@ std::string command_text(Bytes r) {
 // A complete record that starts with an opcode (00 to 0F).
 std::string opcode_text(Bytes r) {
     const std::uint8_t opcode = r[0];
-    if (opcode == op::delay) return "delay";
-    if (opcode == op::cursor) return format("cursor %d,%d", r[2] + 1, r[1] + 1);
+    // Filler records of every lead byte are written as the filler opcodes are.
+    const RecordKind& kind = record_kind(is_filler_start(opcode) ? 0x07 : opcode);
+    const std::string plain = kind.text_word;
+    if (is_filler_start(opcode)) return plain + format(" %02X %02X", opcode, r[1]);
+    if (opcode == op::delay) return plain;
+    if (opcode == op::cursor) return plain + format(" %d,%d", r[2] + 1, r[1] + 1);
     if (opcode == op::command) return command_text(r);
-    if (opcode == op::cursor_character) return "char " + quote_text(r.subspan(1));
-    if (opcode == op::data_block) return "data " + value_list(r.subspan(2));
+    if (opcode == op::cursor_character) return plain + " " + quote_text(r.subspan(1));
+    if (opcode == op::data_block) return plain + " " + value_list(r.subspan(2));
     if (opcode == op::keystroke) return key_text(word_at(r, 1));
-    if (is_filler_start(opcode)) return format("filler %02X %02X", opcode, r[1]);
 
     const std::uint16_t offset = word_at(r, 1);
     const bool attr = is_attribute(offset);
+    const std::string word = (attr && kind.attribute_word ? kind.attribute_word : kind.text_word) + std::string(" ");
     const std::string at = cell_position(offset);
     // The byte a run or rectangle repeats is its record's last.
     const std::string value = attr ? format("%02X", r.back()) : quote_text(r.last(1));
     switch (opcode) {
         case op::text_run:
-            return (attr ? "color " + at + " " + hex_list(r.subspan(4))
-                         : "text " + at + " " + quote_text(r.subspan(4)));
+            return word + at + " " + (attr ? hex_list(r.subspan(4)) : quote_text(r.subspan(4)));
         case op::horizontal_run:
-            return (attr ? "hcolor " : "hline ") + at + format(" %d ", count_value(r[3])) + value;
         case op::vertical_run:
-            return (attr ? "vcolor " : "vline ") + at + format(" %d ", count_value(r[3])) + value;
+            return word + at + format(" %d ", count_value(r[3])) + value;
         case op::rectangle:
-            return (attr ? "rectcolor " : "rect ") + at +
-                   format(" %dx%d ", count_value(r[3]), count_value(r[4])) + value;
+            return word + at + format(" %dx%d ", count_value(r[3]), count_value(r[4])) + value;
         default:  // block move
-            return format("move %d from ", word_at(r, 5)) + byte_position(word_at(r, 3)) + " to " +
+            return word + format("%d from ", word_at(r, 5)) + byte_position(word_at(r, 3)) + " to " +
                    byte_position(offset);
     }
 }
 
-std::string continuation_note(std::uint8_t state, const SplitterFields& before) {
-    const char* kind = kind_name(static_cast<std::uint8_t>(state >> 4));
+std::string continuation_note(InterpreterState entered, const WalkFields& before) {
+    using namespace state;
+    const char* kind = kind_name(static_cast<std::uint8_t>(entered >> 4));
     auto at = [&](const char* what) { return format("continues a %s at %s", kind, what); };
     const unsigned left = before.run_count == 0 ? 65536u : before.run_count;
-    switch (state) {
-        case 0x11:
-        case 0x31:
-        case 0x41:
-        case 0x51:
+    switch (entered) {
+        case text_offset_low:
+        case hline_offset_low:
+        case vline_offset_low:
+        case rect_offset_low:
             return at("the low byte of its offset");
-        case 0x61:
+        case move_dest_low:
             return at("the low byte of its destination");
-        case 0x12:
-        case 0x32:
-        case 0x42:
+        case text_count:
+        case hline_count:
+        case vline_count:
             return at("its count");
-        case 0x13:
+        case text_data:
             return format("continues a text run at %s, %u data bytes to go",
                           cell_position(before.screen_offset).c_str(), left);
-        case 0x21:
+        case cursor_row:
             return at("its row");
-        case 0x33:
-        case 0x43:
-        case 0x54:
+        case hline_byte:
+        case vline_byte:
+        case rect_byte:
             return at("the byte to repeat");
-        case 0x52:
+        case rect_width:
             return at("its width");
-        case 0x53:
+        case rect_height:
             return at("its height");
-        case 0x62:
+        case move_source_high:
             return at("its source");
-        case 0x63:
+        case move_source_low:
             return at("the low byte of its source");
-        case 0x64:
+        case move_count_high:
             return at("its byte count");
-        case 0x65:
+        case move_count_low:
             return at("the low byte of its byte count");
-        case 0x91:
+        case commentary_text:
             return "continues the text of a commentary record";
-        case 0x92:
+        case commentary_tail:
             return "continues the tail bytes of a commentary record";
-        case 0x93:
+        case password_text:
             return "continues the stored bytes of a password record";
-        case 0xC1:
+        case data_bytes:
             return format("continues a data block, %u bytes to go", left);
-        case 0xF1:
+        case key_character:
             return at("its character");
-        case 0xFE:
-        case 0xFF:
+        case skip_to_fe:
+        case skip_to_ff:
             return "skipped block";
         default:
             return "";
     }
 }
 
-std::string note_for(Bytes r, const SplitterFields& before, bool complete) {
+std::string note_for(Bytes r, const WalkFields& before, bool complete) {
     const std::uint8_t b = r[0];
     const std::string cut = complete ? "" : ", cut short by the end of the file";
     if (b < 0x10) return std::string("incomplete ") + kind_name(b);
@@ -218,7 +190,7 @@ std::string note_for(Bytes r, const SplitterFields& before, bool complete) {
 
 }  // namespace
 
-std::string describe_record(Bytes record, const SplitterFields& before, bool complete) {
+std::string describe_record(Bytes record, const WalkFields& before, bool complete) {
     const std::uint8_t b = record[0];
     if (complete && (b < 0x10 || is_filler_start(b))) return opcode_text(record);
     return "hex " + hex_list(record) + "  # " + note_for(record, before, complete);

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "record_splitter.h"
+#include "stream/record_walk.h"
 
 namespace vk::vktut {
 
@@ -18,8 +18,7 @@ namespace vk::vktut {
 std::string dump_text(std::span<const std::uint8_t> bytes);
 
 // One record in the text form, with a comment where the form is raw hex.
-std::string describe_record(std::span<const std::uint8_t> record, const SplitterFields& before,
-                            bool complete);
+std::string describe_record(std::span<const std::uint8_t> record, const WalkFields& before, bool complete);
 
 struct TextProblem {
     int line = 0;  // 1-based

@@ -113,6 +113,11 @@ void ScriptHost::snap(pc::Pc& pc, const char* heading) {
     std::fflush(out_);
 }
 
+void ScriptHost::last_words(pc::Pc&, std::string_view text) {
+    if (!out_) return;
+    std::fprintf(out_, "last words %.*s\n", static_cast<int>(text.size()), text.data());
+}
+
 void ScriptHost::program_ending(pc::Pc& pc, int) {
     snap(pc, "=== snap at end");
     for (const ScriptStep& step : steps_) {

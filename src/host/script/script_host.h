@@ -20,6 +20,7 @@ public:
     void bios_data_read(pc::Pc& pc, std::uint16_t offset) override;
     void speaker_changed(pc::Pc& pc, unsigned hz) override;
     void progress(pc::Pc& pc, std::string_view text) override;
+    void last_words(pc::Pc& pc, std::string_view text) override;
     void program_ending(pc::Pc& pc, int exit_code) override;
 
     void set_output(std::FILE* out) { out_ = out; }

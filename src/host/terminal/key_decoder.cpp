@@ -244,6 +244,24 @@ constexpr std::uint8_t keypad_digit_scan[] = {0x52, 0x4F, 0x50, 0x51, 0x4B,
                                               0x4C, 0x4D, 0x47, 0x48, 0x49};
 static_assert(std::size(keypad_digit_scan) == 10);
 
+// The same keys with Num Lock off, by digit: where a terminal sends a digit's SS3 code for
+// the editing key on it, the editing key is meant.
+// clang-format off
+constexpr UsKey keypad_digit_keys[] = {
+    UsKey::PadIns,  UsKey::PadEnd, UsKey::PadDown,  UsKey::PadPgDn, UsKey::PadLeft,
+    UsKey::Pad5,    UsKey::PadRight, UsKey::PadHome, UsKey::PadUp,  UsKey::PadPgUp,
+};
+// clang-format on
+static_assert(std::size(keypad_digit_keys) == 10);
+
+// Which SS3 digit codes (p..y) a terminal sends for the editing key on the digit: urxvt for
+// every key of the keypad, st for its arrows only (its digits with Num Lock send the same).
+bool digit_code_is_editing_key(KeyDialect dialect, int digit) {
+    if (dialect == KeyDialect::rxvt) return true;
+    if (dialect == KeyDialect::st) return digit == 2 || digit == 4 || digit == 6 || digit == 8;
+    return false;
+}
+
 std::size_t utf8_length(unsigned char lead) {
     if (lead < 0x80) return 1;
     if ((lead & 0xE0) == 0xC0) return 2;
@@ -453,9 +471,17 @@ void KeyDecoder::ss3_key(std::string_view param_text, char final_byte, std::vect
                          bool alt) {
     if (final_byte >= 'p' && final_byte <= 'y') {
         int d = final_byte - 'p';
-        press_word(static_cast<std::uint16_t>(keypad_digit_scan[d] << 8 | ('0' + d)), out);
+        if (digit_code_is_editing_key(dialect_, d)) {
+            press(keypad_digit_keys[d], {}, out);
+        } else {
+            press_word(static_cast<std::uint16_t>(keypad_digit_scan[d] << 8 | ('0' + d)), out);
+        }
     } else if (final_byte == 'n') {
-        press_word(0x532E, out);
+        if (dialect_ == KeyDialect::rxvt) {
+            press(UsKey::PadDel, {}, out);
+        } else {
+            press_word(0x532E, out);
+        }
     } else if (final_byte >= 'a' && final_byte <= 'd') {  // rxvt: Ctrl with a cursor key
         press(rxvt_cursor_key(final_byte), {false, true, alt}, out);
     } else if (auto k = letter_key(final_byte)) {
@@ -518,6 +544,12 @@ void KeyDecoder::kitty_key(std::uint32_t code, unsigned mod_param, unsigned even
     if (mods.shift && alternates.shifted) {
         code = alternates.shifted;
         shift_taken = true;
+    }
+    // A layout's own letter (e acute on a French layout, sharp s on a German one) is that
+    // letter, not the US key in its place; with Ctrl or Alt the US key is meant.
+    if (plain && code >= 0xA0 && pc::unicode_to_cp437(code)) {
+        character(code, false, out);
+        return;
     }
     if (!key_for_char(code) && alternates.base && key_for_char(alternates.base)) {
         code = alternates.base;
@@ -594,7 +626,13 @@ void KeyDecoder::character(char32_t c, bool alt, std::vector<KeyEvent>& out) {
             press(UsKey::BackSpace, {false, false, alt}, out);
             return;
         }
-        if (auto ck = key_for_control(b)) press(ck->key, {false, ck->ctrl && !alt, alt}, out);
+        if (b == 0x0A && dialect_ == KeyDialect::alacritty) {
+            press(UsKey::PadEnter, {false, false, alt}, out);
+            return;
+        }
+        // Esc before a control byte is how most terminals send Ctrl+Alt with the key: the
+        // word is the Alt one, as a PC gives it, and the chord is marked.
+        if (auto ck = key_for_control(b)) press(ck->key, {false, ck->ctrl, alt}, out);
         return;
     }
     if (auto ck = key_for_char(c)) {

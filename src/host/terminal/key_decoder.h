@@ -41,8 +41,11 @@ struct KeyEvent {
 
 // Terminals whose keys need reading apart from xterm's.
 enum class KeyDialect : std::uint8_t {
-    standard,  // xterm and the terminals that follow it, the Linux console, kitty
-    rxvt,      // rxvt and urxvt: Shift-F1..F10 as CSI 23~..34~, finals $ ^ @ for modifiers
+    standard,   // xterm and the terminals that follow it, the Linux console, kitty
+    rxvt,       // rxvt and urxvt: Shift-F1..F10 as CSI 23~..34~, finals $ ^ @ for modifiers,
+                // the keypad's editing keys as its digits' SS3 codes
+    st,         // st: the keypad's arrows as the SS3 codes of 8, 2, 4 and 6
+    alacritty,  // alacritty: keypad Enter as LF
 };
 
 class KeyDecoder {

@@ -91,6 +91,17 @@ std::uint16_t shift_bits_from_console(std::uint8_t kg) {
     return bits;
 }
 
+KeyDialect key_dialect_for(const char* term) {
+    std::string_view name = term ? term : "";
+    auto named = [&](std::string_view family) {
+        return name.starts_with(family) && (name.size() == family.size() || name[family.size()] == '-');
+    };
+    if (name.starts_with("rxvt")) return KeyDialect::rxvt;
+    if (named("st")) return KeyDialect::st;
+    if (named("alacritty")) return KeyDialect::alacritty;
+    return KeyDialect::standard;
+}
+
 TerminalOptions terminal_options_from_environment() {
     TerminalOptions o;
     const char* term = std::getenv("TERM");
@@ -99,7 +110,8 @@ TerminalOptions terminal_options_from_environment() {
     const char* no_color = std::getenv("NO_COLOR");
     o.monochrome = no_color && *no_color;
     o.glyphs = locale_is_utf8() ? Glyphs::utf8 : Glyphs::ascii;
-    if (term && std::strncmp(term, "rxvt", 4) == 0) o.dialect = KeyDialect::rxvt;
+    o.dialect = key_dialect_for(term);
+    o.family = terminal_family_from_environment();
     o.dumb = term && std::strcmp(term, "dumb") == 0;
     const char* bell = std::getenv("VKEDIT_BELL");
     o.bell = !(bell && std::strcmp(bell, "off") == 0);
@@ -217,8 +229,7 @@ void TerminalHost::take_events(const std::vector<KeyEvent>& events) {
             case KeyEvent::Kind::device_attributes:
                 // The progress, once shown, keeps the title.
                 if (answers_pending_ && !kitty_ && !tty_->linux_console() && !progress_shown_) {
-                    tty_->set_title(std::string(options_.program) + " - " +
-                                    stand_in_key(options_.dialect) + " for local commands");
+                    show_stand_in_hint();
                 }
                 answers_pending_ = false;
                 break;
@@ -246,6 +257,15 @@ void TerminalHost::note_key(const KeyEvent& key) {
     if (++interrupt_keys_ >= 2) show_hotkey_hint();
 }
 
+// Where held shift keys are not seen, the key that stands in for them is named where a
+// person looks: first in the title (a status line or a tab may cut it short), and below the
+// screen where the terminal has rows to spare.
+void TerminalHost::show_stand_in_hint() {
+    std::string hint = std::string(stand_in_key(options_.dialect)) + ": local commands";
+    tty_->set_title(hint + " - " + options_.program);
+    renderer_.set_below_screen(hint);
+}
+
 void TerminalHost::show_hotkey_hint() {
     // Left of where the key names show (the last 20 columns).
     renderer_.set_hint(std::string(" Local commands: ") + stand_in_key(options_.dialect) +
@@ -257,6 +277,7 @@ void TerminalHost::show_hotkey_hint() {
 // a wrong paste gives one beep, not one for each character.
 void TerminalHost::drop_waiting_keys(pc::Pc& pc) {
     std::erase_if(keys_, [](const KeyEvent& k) { return k.kind == KeyEvent::Kind::key; });
+    if (overflow_ == Overflow::bell_owed) overflow_ = Overflow::bell_given;  // that beep was it
     pc::Memory& m = pc.memory();
     m.poke_word(pc::bda::at(pc::bda::kbd_head), m.peek_word(pc::bda::at(pc::bda::kbd_tail)));
 }
@@ -289,20 +310,23 @@ void TerminalHost::deliver_keys(pc::Pc& pc) {
         pc.keyboard_event({pc::KeyboardEvent::Kind::key, keys_.front().value});
         keys_.pop_front();
     }
-    // Beyond the room here, keys are lost, with one bell, as a full PC buffer loses them.
+    // Beyond the room here, keys are lost, as a full PC buffer loses them, with one bell:
+    // owed until every key kept has been taken, since a refused one among them beeps anyway.
     std::size_t waiting = 0;
     for (auto k = keys_.begin(); k != keys_.end();) {
         bool key = k->kind == KeyEvent::Kind::key;
         if (key && waiting == most_waiting_keys) {
             k = keys_.erase(k);
-            if (!full_bell_rung_ && options_.bell) tty_->write_all("\a");
-            full_bell_rung_ = true;
+            if (overflow_ == Overflow::none) overflow_ = Overflow::bell_owed;
             continue;
         }
         waiting += key ? 1 : 0;
         ++k;
     }
-    if (keys_.empty()) full_bell_rung_ = false;
+    if (keys_.empty() && overflow_ != Overflow::none && pc.keyboard_buffer_empty()) {
+        if (overflow_ == Overflow::bell_owed && options_.bell) tty_->write_all("\a");
+        overflow_ = Overflow::none;
+    }
 }
 
 void TerminalHost::update_shift_keys(pc::Pc& pc) {
@@ -410,6 +434,8 @@ void TerminalHost::progress(pc::Pc& pc, std::string_view text) {
     draw(pc, true);
 }
 
+void TerminalHost::last_words(pc::Pc&, std::string_view text) { last_words_ = text; }
+
 // The alternate screen goes with the terminal's state. When the editor ends with an error
 // (a start-up message, an abort), its last screen is left as text on the normal screen, as
 // DOS would have left it in view.
@@ -419,6 +445,7 @@ void TerminalHost::program_ending(pc::Pc& pc, int exit_code) {
     tty_->give_back();
     given_back_ = true;
     if (exit_code == 1) tty_->write_all(trimmed_screen_text(pc));
+    if (!last_words_.empty()) tty_->write_all(last_words_ + "\n");
 }
 
 }  // namespace vk::host

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "pc/host.h"
+#include "host/terminal/kept_keys.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/renderer.h"
 #include "host/terminal/tick_clock.h"
@@ -22,6 +23,7 @@ struct TerminalOptions {
     Glyphs glyphs = Glyphs::utf8;
     bool monochrome = false;  // NO_COLOR
     KeyDialect dialect = KeyDialect::standard;
+    TerminalFamily family = TerminalFamily::other;  // for the keys it keeps
     bool dumb = false;  // TERM=dumb: no screen to draw on
     const char* program = "vkedit";  // names the program in the title
 };
@@ -32,6 +34,8 @@ std::uint16_t shift_bits_from_console(std::uint8_t kg);
 // COLORTERM, TERM, STY, TMUX, NO_COLOR, VKEDIT_BELL and the locale's character set from
 // the environment.
 TerminalOptions terminal_options_from_environment();
+// How the terminal that TERM names sends its keys.
+KeyDialect key_dialect_for(const char* term);
 
 class TerminalHost : public Host {
   public:
@@ -50,8 +54,10 @@ class TerminalHost : public Host {
     void child_starting(pc::Pc& pc) override;
     void child_ended(pc::Pc& pc) override;
     void progress(pc::Pc& pc, std::string_view text) override;
+    void last_words(pc::Pc& pc, std::string_view text) override;
     void program_ending(pc::Pc& pc, int exit_code) override;
     const char* hotkey_stand_in(pc::Pc& pc) override;
+    bool keeps_key(pc::Pc&, std::uint16_t word) override { return terminal_keeps_key(options_.family, word); }
 
   private:
     TerminalHost(std::unique_ptr<Tty> tty, TerminalOptions options);
@@ -70,6 +76,7 @@ class TerminalHost : public Host {
     void note_key(const KeyEvent& key);
     void show_hotkey_hint();
     void drop_waiting_keys(pc::Pc& pc);
+    void show_stand_in_hint();
 
     std::unique_ptr<Tty> tty_;
     TerminalOptions options_;
@@ -89,7 +96,10 @@ class TerminalHost : public Host {
     bool progress_shown_ = false;   // the title shows the program's progress
     bool answers_pending_ = false;  // the device-attributes answer has not come yet
     bool given_back_ = false;       // the program ended and the terminal is the shell's
-    bool full_bell_rung_ = false;   // keys were dropped for want of room, and the bell rang
+    std::string last_words_;        // said after the terminal is given back
+    // Keys were dropped for want of room: the bell is owed, or a refused key's beep gave it.
+    enum class Overflow : std::uint8_t { none, bell_owed, bell_given };
+    Overflow overflow_ = Overflow::none;
     int interrupt_keys_ = 0;        // Ctrl-C or Ctrl-Break in a row, for the hotkey hint
     std::int64_t last_interrupt_ns_ = 0;
     std::int64_t hint_until_ns_ = 0;  // the hotkey hint shows until then; 0 while none

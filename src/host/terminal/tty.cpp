@@ -40,6 +40,10 @@ constexpr std::string_view leave_screen = "\x1B[?1049l";
 //   ?7l         no automatic wrap: a cell written in the last column leaves the cursor there
 constexpr std::string_view enter_modes =
     "\x1B[?1036;1007s\x1B[?1h\x1B=\x1B[?1036h\x1B[?1007l\x1B[?1000h\x1B[?1006h\x1B[>4;2m\x1B[?7l";
+// GNU screen holds a lone Esc back while mouse reports are on, until the next key comes
+// (then read as Alt with it): inside screen the wheel keeps its arrows instead.
+constexpr std::string_view enter_modes_without_mouse =
+    "\x1B[?1036;1007s\x1B[?1h\x1B=\x1B[?1036h\x1B[?1007l\x1B[>4;2m\x1B[?7l";
 constexpr std::string_view leave_modes =
     "\x1B[?7h\x1B[>4m\x1B[?1006l\x1B[?1000l\x1B[?1007h\x1B[?1036l\x1B[?1l\x1B>"
     "\x1B[?1036;1007r";
@@ -227,6 +231,8 @@ std::unique_ptr<Tty> Tty::open(std::string& error) {
 Tty::Tty(int fd) : fd_(fd) {
     std::uint8_t bits = 0;
     linux_console_ = console_shift_state(bits);
+    const char* screen_session = std::getenv("STY");
+    inside_screen_ = screen_session && *screen_session;
 }
 
 Tty::~Tty() {
@@ -241,7 +247,7 @@ void Tty::take(bool kitty_keys) {
     saved.taken = 1;
     raw_write(enter_screen);
     if (!linux_console_) {
-        raw_write(enter_modes);
+        raw_write(inside_screen_ ? enter_modes_without_mouse : enter_modes);
         saved.modes_set = 1;
     }
     if (!linux_console_ && kitty_keys) {

@@ -51,6 +51,7 @@ class Tty {
     explicit Tty(int fd);
     int fd_;
     bool linux_console_ = false;
+    bool inside_screen_ = false;  // GNU screen, which holds a lone Esc back under mouse reports
 };
 
 // Signals that end the program; 0 while none came. Checked by the host at service points.

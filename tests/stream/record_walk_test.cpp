@@ -1,10 +1,13 @@
-#include "vktut/record_splitter.h"
+#include "stream/record_walk.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
-namespace vk::vktut {
+#include "record_walk_entry.h"
+
+namespace vk {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -95,5 +98,37 @@ TEST(IsFillerStart, KnowsTheTwoByteRecordsThatDoNothing) {
     }
 }
 
+// Where the walker and feed_byte could part: records entered by bytes of 10h and more,
+// runs at the screen's end, command records of every kind.
+TEST(SplitRecords, ReadsAsFeedByteDoesOnSeededRandomStreams) {
+    static const std::uint8_t interesting[] = {0x00, 0x01, 0x03, 0x04, 0x06, 0x09, 0x0C, 0x0F, 0x0F, 0x9E,
+                                               0x92, 0x91, 0xFA, 0xFD, 0xFE, 0xFF, 0x13, 0x33, 0x43, 0x54,
+                                               0x65, 0xC1, 0x10, 0x50, 0x12, 0x32};
+    std::mt19937 rng(20261226);
+    std::uniform_int_distribution<int> length(0, 800), pick(0, 2), any(0, 255);
+    std::uniform_int_distribution<std::size_t> which(0, sizeof interesting - 1);
+    for (int i = 0; i < 600; ++i) {
+        Bytes s(static_cast<std::size_t>(length(rng)));
+        for (auto& b : s) b = static_cast<std::uint8_t>(pick(rng) == 0 ? any(rng) : interesting[which(rng)]);
+        ASSERT_EQ(test::compare_walk_with_feed(s.data(), s.size()), "") << "stream " << i;
+    }
+}
+
+// Pieces of a stream walk as the whole does.
+TEST(RecordWalker, WalksAStreamInPiecesAsAWhole) {
+    const Bytes bytes{0x01, 0x00, 0x00, 0x03, 'A', 'B', 'C', 0x09, 0xFD, 'H', 0, 6, 3, 10, 5, 0x0F, 0x1E, 0x61, 0x01, 0};
+    for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+        RecordWalker walker;
+        std::vector<std::pair<std::size_t, std::size_t>> pieces;
+        auto keep = [&](const Record& r) { pieces.emplace_back(r.offset, r.length); };
+        walker.walk(std::span(bytes).first(cut), keep);
+        walker.walk(std::span(bytes).subspan(cut), keep);
+        walker.finish(keep);
+        std::vector<std::pair<std::size_t, std::size_t>> whole;
+        for (const Record& r : split_records(bytes)) whole.emplace_back(r.offset, r.length);
+        EXPECT_EQ(pieces, whole) << "cut at " << cut;
+    }
+}
+
 }  // namespace
-}  // namespace vk::vktut
+}  // namespace vk

@@ -1,0 +1,116 @@
+#include "record/pty_program.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "record/emulation.h"
+#include "record/frame.h"
+
+namespace vk::record {
+
+std::unique_ptr<PtyProgram> PtyProgram::start(const std::vector<std::string>& command,
+                                              const termios* modes, std::string& error) {
+    if (command.empty()) {
+        error = "no program to run";
+        return nullptr;
+    }
+    // A pipe that closes on a successful exec; a failed one writes its errno into it.
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        error = std::string("cannot start a program: ") + std::strerror(errno);
+        return nullptr;
+    }
+    winsize size{};
+    size.ws_row = rows;
+    size.ws_col = columns;
+    termios child_modes{};
+    if (modes) child_modes = *modes;
+    int master = -1;
+    pid_t pid = ::forkpty(&master, nullptr, modes ? &child_modes : nullptr, &size);
+    if (pid == 0) {
+        ::close(report[0]);
+        ::setenv("TERM", terminal_type, 1);
+        ::unsetenv("COLUMNS");
+        ::unsetenv("LINES");
+        std::vector<char*> args;
+        for (const auto& a : command) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
+        int e = errno;
+        [[maybe_unused]] ssize_t n = ::write(report[1], &e, sizeof e);
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    if (pid < 0) {
+        error = std::string("cannot make a pseudo-terminal: ") + std::strerror(errno);
+        ::close(report[0]);
+        return nullptr;
+    }
+    int e = 0;
+    ssize_t n;
+    do {
+        n = ::read(report[0], &e, sizeof e);
+    } while (n < 0 && errno == EINTR);
+    ::close(report[0]);
+    if (n == static_cast<ssize_t>(sizeof e)) {
+        ::waitpid(pid, nullptr, 0);
+        ::close(master);
+        error = "cannot run " + command[0] + ": " + std::strerror(e);
+        return nullptr;
+    }
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    return std::unique_ptr<PtyProgram>(new PtyProgram(master, pid));
+}
+
+PtyProgram::~PtyProgram() {
+    if (!exited_) hang_up();
+    close_master();
+}
+
+void PtyProgram::close_master() {
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+}
+
+void PtyProgram::send(std::string_view bytes) {
+    while (!bytes.empty() && master_ >= 0) {
+        ssize_t n = ::write(master_, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) {
+            pollfd p{master_, POLLOUT, 0};
+            ::poll(&p, 1, 100);
+            continue;
+        }
+        if (n <= 0) return;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+bool PtyProgram::exited() {
+    if (!exited_ && ::waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
+    return exited_;
+}
+
+int PtyProgram::wait() {
+    while (!exited_) {
+        if (::waitpid(pid_, &status_, 0) == pid_ || errno != EINTR) exited_ = true;
+    }
+    return status_;
+}
+
+void PtyProgram::hang_up() {
+    if (!exited_) ::kill(pid_, SIGHUP);
+    close_master();
+    wait();
+}
+
+}  // namespace vk::record
