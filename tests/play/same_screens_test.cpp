@@ -110,7 +110,7 @@ protected:
         ASSERT_FALSE(stops.empty());
         std::string editor_script = "key n\n";
         std::string player_script;
-        for (const Stop& stop : stops) {
+        for (std::size_t i = 0; i < stops.size(); ++i) {
             editor_script += "snap\nkey Space\n";
             player_script += "snap\nkey Space\n";
         }
