@@ -16,7 +16,8 @@
 #include "input/timing.h"
 #include "pc/dos_file.h"
 #include "pc/pc.h"
-#include "run/edit_run.h"
+#include "commands/edit_run.h"
+#include "commands/editor_role.h"
 #include "stream/editor_state.h"
 
 namespace {

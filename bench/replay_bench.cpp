@@ -20,7 +20,7 @@
 #include "input/timing.h"
 #include "pc/dos_file.h"
 #include "pc/pc.h"
-#include "run/edit_run.h"
+#include "commands/edit_run.h"
 #include "stream/editor_state.h"
 #include "screen/video.h"
 #include "replay_support.h"

@@ -14,7 +14,8 @@
 #include "config/configuration.h"
 #include "input/timing.h"
 #include "pc/dos_file.h"
-#include "run/edit_run.h"
+#include "commands/edit_run.h"
+#include "commands/editor_role.h"
 #include "stream/editor_state.h"
 #include "screen/video.h"
 

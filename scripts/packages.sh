@@ -9,6 +9,8 @@ build_needs=(
     "command make make"
     "command pkg-config pkg-config"
     "pkgconfig vterm libvterm-dev"
+    "header png.h libpng-dev"
+    "header gif_lib.h libgif-dev"
 )
 
 # Prints the Debian packages of the needs given (lines as above) that are missing here.

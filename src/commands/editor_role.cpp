@@ -1,9 +1,11 @@
 #include "commands/editor_role.h"
 
+#include "commands/commentary_edit.h"
 #include "commands/local_commands.h"
 #include "screen/console.h"
 #include "screen/dialog.h"
 #include "stream/command_records.h"
+#include "stream/editor_state.h"
 #include "stream/waits.h"
 
 namespace vk {
@@ -26,6 +28,13 @@ std::uint8_t EditorRole::hotkey(WaitPoint wait_point) { return run_local_command
 EditorRole& editor_role() {
     static EditorRole role;
     return role;
+}
+
+void reset_editor_globals() {
+    reset_replay_globals();
+    commentary_edit = CommentaryEditState{};
+    local_commands = LocalCommandState{};
+    set_role(editor_role());
 }
 
 }  // namespace vk

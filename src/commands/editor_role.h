@@ -19,4 +19,8 @@ public:
 // The one editor role of the program.
 EditorRole& editor_role();
 
+// Puts every global of the editor back to its state at program start, with the editor's
+// role in force (tests and benchmarks start each run so).
+void reset_editor_globals();
+
 }  // namespace vk

@@ -6,7 +6,7 @@
 #include "config/configuration.h"
 #include "pc/dos_file.h"
 #include "pc/dos_process.h"
-#include "run/edit_run.h"
+#include "commands/edit_run.h"
 #include "stream/editor_state.h"
 #include "run/tutorial_files.h"
 #include "pc/program_memory.h"

@@ -9,7 +9,6 @@
 #include "input/timing.h"
 #include "pc/dos_file.h"
 #include "pc/program_exit.h"
-#include "stream/editor_state.h"
 #include "screen/console.h"
 
 namespace vk {
@@ -148,7 +147,7 @@ std::string merge_path(const PathParts& parts) {
     return path;
 }
 
-void load_configuration(int argc, const char* const* argv, const StartupTexts& texts) {
+std::string load_configuration(int argc, const char* const* argv, const StartupTexts& texts) {
     build_blank_line(config.text_colour);
     detect_multitasker();  // may move the screen to a shadow buffer: before any drawing
     clear_screen();
@@ -161,11 +160,12 @@ void load_configuration(int argc, const char* const* argv, const StartupTexts& t
     const char* program_path = argc > 0 && argv[0] ? argv[0] : "";
     config.help_path = own_file_name(program_path, help_extension);
     config.config_path = own_file_name(program_path, config_extension);
-    if (argc == 2) editor.tutorial_name = find_tutorial_name(argv[1], program_path);
+    std::string name = argc == 2 ? find_tutorial_name(argv[1], program_path) : std::string();
 
     read_configuration_file();
     console.console_attribute = config.text_colour;
     build_blank_line(config.text_colour);
+    return name;
 }
 
 }  // namespace vk

@@ -54,6 +54,7 @@ struct StartupTexts {
     const char* usage;
 };
 inline constexpr StartupTexts editor_startup{"Tutorial Editor ", "usage: vkedit [<tutorial file name>]\r\n"};
-void load_configuration(int argc, const char* const* argv, const StartupTexts& texts = editor_startup);
+// Returns the tutorial's name as the command line gives it, or "" when it gives none.
+std::string load_configuration(int argc, const char* const* argv, const StartupTexts& texts = editor_startup);
 
 }  // namespace vk

@@ -1,6 +1,7 @@
 #include "export/cast_recorder.h"
 
 #include "pc/bios_data.h"
+#include "pc/cp437.h"
 #include "pc/pc.h"
 
 namespace vk::vktut {
@@ -9,6 +10,19 @@ namespace {
 constexpr const char* no_automatic_wrap = "\x1B[?7l";
 constexpr const char* terminal_as_before = "\x1B[?7h\x1B[0m\x1B[?25h";
 }  // namespace
+
+std::string commentary_text(std::string_view said) {
+    std::string out;
+    for (const char c : said) {
+        if (c == '\n' || c == '\r') {
+            if (!out.empty() && out.back() != ' ') out += ' ';
+        } else {
+            pc::append_utf8(out, pc::cp437_to_unicode(static_cast<std::uint8_t>(c)));
+        }
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
 
 void CastRecorder::show_screen(const pc::Pc& pc) {
     const pc::Memory& m = pc.memory();
@@ -26,15 +40,28 @@ void CastRecorder::show_screen(const pc::Pc& pc) {
     add('o', std::move(bytes));
 }
 
-void CastRecorder::marker(std::string label) { add('m', std::move(label)); }
+void CastRecorder::stop(std::string label, std::string_view said) {
+    PageStop stop{now_, 0, label, std::nullopt, {}};
+    const bool commentary = label == "commentary";
+    if (commentary) stop.says = commentary_text(said);
+    add('m', std::move(label));
+    now_ += commentary ? pauses_.commentary_ticks(said) : pauses_.key_ticks;
+    stop.resume_tick = now_;
+    stops_.push_back(std::move(stop));
+    after_stop_ = true;
+}
 
-void CastRecorder::input(std::string text) { add('i', std::move(text)); }
+void CastRecorder::input(std::string text) {
+    if (after_stop_) stops_.back().text = text;
+    add('i', std::move(text));
+}
 
 void CastRecorder::give_terminal_back() { add('o', terminal_as_before); }
 
 void CastRecorder::pass_ticks(std::uint64_t ticks) { now_ += ticks; }
 
 void CastRecorder::add(char code, std::string data) {
+    after_stop_ = false;
     CastEvent e{now_, code, std::move(data)};
     if (sink_) {
         sink_(e);

@@ -1,7 +1,5 @@
 #include "export/export.h"
 
-#include <algorithm>
-
 #include "export/cast_recorder.h"
 #include "config/configuration.h"
 #include "input/key_names.h"
@@ -20,6 +18,8 @@
 #include "stream/waits.h"
 #include "stream/role.h"
 #include "export/web_page.h"
+#include "export/pictures.h"
+#include "export/replay_notes.h"
 
 namespace vk::vktut {
 
@@ -29,63 +29,35 @@ namespace fs = std::filesystem;
 
 constexpr std::int64_t page_lead_microseconds = 1000;
 
-std::uint64_t ticks_of(double seconds) {
-    return static_cast<std::uint64_t>(seconds * static_cast<double>(pit_hz) / tick_divisor + 0.5);
-}
-
-// A commentary's text as one line: its lines joined by blanks, in UTF-8.
-std::string commentary_text(const std::uint8_t* text) {
-    std::string out;
-    for (const std::uint8_t* p = text; *p != 0; ++p) {
-        if (*p == '\n' || *p == '\r') {
-            if (!out.empty() && out.back() != ' ') out += ' ';
-        } else {
-            pc::append_utf8(out, pc::cp437_to_unicode(*p));
-        }
-    }
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-    return out;
-}
-
-// The exporter's role: nothing waits; what the learner would see is noted instead, with a
-// pause where the learner would stop, for a player that does not wait.
+// The exporter's role: nothing waits; what the learner would see is noted instead.
 class ExportRole : public Role {
 public:
-    ExportRole(CastRecorder& cast, const CastPauses& pauses, std::vector<PageStop>& stops)
-        : cast_(cast), pauses_(pauses), stops_(stops) {}
+    explicit ExportRole(ReplayNotes& notes) : notes_(notes) {}
 
     // The screen stands still for a tick: what it shows now is shown for that tick.
     void delay() override {
         pace_.delay_played();
-        cast_.show_screen(pc::machine());
-        cast_.pass_ticks(1);
+        notes_.show_screen(pc::machine());
+        notes_.pass_ticks(1);
     }
 
-    // In single-key mode the learner stops here until the key; automatic keys only type,
-    // after their delays or at a human pace.
+    // In single-key mode the learner stops here until the key, its name at the end of
+    // row 25 as the player shows it; automatic keys only type, after their delays or at a
+    // human pace.
     void key_stop(KeyCode key) override {
         std::string text = key_text(key);
-        if (!editor.single_key_mode()) {
-            cast_.show_screen(pc::machine());
-            cast_.pass_ticks(pace_.ticks_before_automatic_key(editor.ignore_delays != 0));
-            if (!text.empty()) cast_.input(std::move(text));
-            return;
+        if (editor.single_key_mode()) {
+            pace_.stop_passed();
+            save_status_cells();
+            show_learner_key_name(key);
+            notes_.show_screen(pc::machine());
+            restore_status_cells();
+            notes_.stop(key_stop_label(key), {});
+        } else {
+            notes_.show_screen(pc::machine());
+            notes_.pass_ticks(pace_.ticks_before_automatic_key(editor.ignore_delays != 0));
         }
-        pace_.stop_passed();
-        // The key's name on row 25 while the stop waits, as the player shows it.
-        save_status_cells();
-        show_learner_key_name(key);
-        cast_.show_screen(pc::machine());
-        restore_status_cells();
-        PageStop stop{cast_.now(), 0, key_stop_label(key), std::nullopt, {}};
-        cast_.marker(stop.label);
-        if (!text.empty()) {
-            stop.text = text;
-            cast_.input(std::move(text));
-        }
-        cast_.pass_ticks(ticks_of(pauses_.key_seconds));
-        stop.resume_tick = cast_.now();
-        stops_.push_back(std::move(stop));
+        if (!text.empty()) notes_.input(std::move(text));
     }
 
     // Automatic keys play after the delays recorded before them; where the learner presses
@@ -96,20 +68,13 @@ public:
     void commentary(Commentary box) override {
         pace_.stop_passed();
         draw_commentary_box(box);
-        cast_.show_screen(pc::machine());
-        PageStop stop{cast_.now(), 0, "commentary", std::nullopt, commentary_text(box.text)};
-        cast_.marker("commentary");
-        const double reading = static_cast<double>(stop.says.size()) / pauses_.reading_characters_a_second;
-        cast_.pass_ticks(ticks_of(std::max(pauses_.reading_seconds, reading)));
-        stop.resume_tick = cast_.now();
-        stops_.push_back(std::move(stop));
+        notes_.show_screen(pc::machine());
+        notes_.stop("commentary", reinterpret_cast<const char*>(box.text));
         remove_commentary_box();
     }
 
 private:
-    CastRecorder& cast_;
-    const CastPauses& pauses_;
-    std::vector<PageStop>& stops_;
+    ReplayNotes& notes_;
     KeyPace pace_;
 };
 
@@ -153,8 +118,8 @@ bool opens_with(const std::optional<std::string>& password, const fs::path& path
 
 // Puts the editor's globals back as a run begins and ends, whatever way it ends.
 struct FreshRun {
-    FreshRun() { reset_editor_globals(); }
-    ~FreshRun() { reset_editor_globals(); }
+    FreshRun() { reset_replay_globals(); }
+    ~FreshRun() { reset_replay_globals(); }
 };
 
 }  // namespace
@@ -185,14 +150,12 @@ std::optional<fs::path> player_configuration_beside(const fs::path& program) {
     return std::nullopt;
 }
 
-ReplayResult replay_for_cast(const fs::path& path, const std::optional<std::string>& password,
-                             const std::optional<fs::path>& configuration, const CastPauses& pauses,
-                             const std::function<void(const CastEvent&)>& sink) {
-    ReplayResult result;
+std::string replay_for_export(const fs::path& path, const std::optional<std::string>& password,
+                              const std::optional<fs::path>& configuration, ReplayNotes& notes) {
+    std::string error;
     pc::Pc machine;
     FreshRun run;
-    CastRecorder cast(sink);
-    ExportRole role(cast, pauses, result.stops);
+    ExportRole role(notes);
     try {
         select_screen_for_mode(machine.options().video_mode);
         if (configuration) {
@@ -200,40 +163,50 @@ ReplayResult replay_for_cast(const fs::path& path, const std::optional<std::stri
             try {
                 read_configuration_file();
             } catch (const pc::ProgramExit&) {
-                result.error = "the configuration file " + configuration->string() +
-                               " has a fault (vkplay names it)";
-                return result;
+                return "the configuration file " + configuration->string() + " has a fault (vkplay names it)";
             }
             // The reader names the hotkey on the console: a learner on the web has none.
             clear_screen();
         }
         editor.tutorial_in = pc::DosFile::open(path.string(), pc::DosFile::Access::read, pc::DosFile::Kind::binary);
-        if (!editor.tutorial_in) {
-            result.error = "cannot read " + path.string();
-            return result;
-        }
+        if (!editor.tutorial_in) return "cannot read " + path.string();
         if (editor.tutorial_in->size() > pc::DosFile::largest_position) {
             // Positions in a tutorial are signed 32 bits, as the player's are.
-            result.error = path.string() + " is too large (2 GiB or more); it cannot be exported";
-            return result;
+            return path.string() + " is too large (2 GiB or more); it cannot be exported";
         }
-        if (!opens_with(password, path, result.error)) return result;
+        if (!opens_with(password, path, error)) return error;
         // The password record goes through the interpreter too, which passes over it.
         editor.tutorial_in->seek(0);
         editor.work_out = open_discarding_work_file();
         set_role(role);
         copy_loop();
-        cast.show_screen(machine);  // the screen as the tutorial leaves it
-        cast.give_terminal_back();
+        notes.show_screen(machine);  // the screen as the tutorial leaves it
     } catch (const pc::ProgramExit&) {
-        result.error = "the replay of " + path.string() + " ended early";
-        return result;
+        return "the replay of " + path.string() + " ended early";
     }
+    return {};
+}
+
+ReplayResult replay_for_cast(const fs::path& path, const std::optional<std::string>& password,
+                             const std::optional<fs::path>& configuration, const StopPauses& pauses,
+                             const CastRecorder::Sink& sink) {
+    CastRecorder cast(sink, host::ColourDepth::ansi16, pauses);
+    ReplayResult result;
+    result.error = replay_for_export(path, password, configuration, cast);
+    if (!result.error.empty()) return result;
+    cast.give_terminal_back();
     result.events = cast.events();
+    result.stops = cast.stops();
     return result;
 }
 
 ExportResult export_tutorial(const ExportRequest& request, const ByteSink& given_sink) {
+    switch (request.format) {
+        case ExportFormat::svg:
+        case ExportFormat::png:
+        case ExportFormat::gif: return export_pictures(request);
+        default: break;
+    }
     ExportResult result;
     ByteSink sink = given_sink;
     if (!sink) {
@@ -248,8 +221,8 @@ ExportResult export_tutorial(const ExportRequest& request, const ByteSink& given
     if (page) {
         parts = web_page(request.web_dir, header.title, result.error);
         if (!parts) return result;
-        if (!sink(parts->before_cast)) result.error = "the page could not be written";
     }
+    bool written = !page || sink(parts->before_cast);
     // The page's player shows every event up to and including the time it seeks to, so
     // that nothing may stand at 0 there (a stop at 0 could not be played from its start).
     const std::int64_t lead = page ? page_lead_microseconds : 0;
@@ -261,11 +234,11 @@ ExportResult export_tutorial(const ExportRequest& request, const ByteSink& given
         result.error = replay.error;
         return result;
     }
-    bool ok = writer.ok() && result.error.empty();
+    written = written && writer.ok();
     if (page) {
-        ok = ok && sink(parts->before_stops) && sink(stops_json(replay.stops, lead)) && sink(parts->end);
+        written = written && sink(parts->before_stops) && sink(stops_json(replay.stops, lead)) && sink(parts->end);
     }
-    if (!ok && result.error.empty()) result.error = "the output could not be written";
+    if (!written) result.error = "the output could not be written";
     return result;
 }
 

@@ -25,6 +25,19 @@ std::string screen_text(const pc::Pc& pc) {
     return text;
 }
 
+std::string screen_attributes_text(const pc::Pc& pc) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    const std::uint32_t base = pc.display_buffer().linear();
+    std::string text;
+    for (std::uint32_t cell = 0; cell < 2000; ++cell) {
+        const std::uint8_t a = pc.memory().peek(base + 2 * cell + 1);
+        text += hex[a >> 4];
+        text += hex[a & 0x0F];
+        if (cell % 80 == 79) text += '\n';
+    }
+    return text;
+}
+
 std::string cursor_text(const pc::Pc& pc) {
     const pc::Memory& m = pc.memory();
     return std::to_string(m.peek(pc::bda::at(pc::bda::cursor_pos)) + 1) + "," +

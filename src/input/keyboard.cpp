@@ -3,7 +3,6 @@
 #include "config/configuration.h"
 #include "pc/bios_data.h"
 #include "pc/pc.h"
-#include "stream/editor_state.h"
 #include "pc/program_memory.h"
 
 namespace vk {
@@ -100,10 +99,6 @@ void remove_hooks() {
         set_vector(keyboard_vector, keyboard.saved_keyboard_vector);
         set_vector(timer_vector, keyboard.saved_timer_vector);
         keyboard.hooks_installed = false;
-    }
-    if (editor.tutorial_in) {
-        editor.tutorial_in->close();
-        editor.tutorial_in.reset();
     }
 }
 

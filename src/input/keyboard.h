@@ -23,6 +23,6 @@ std::uint16_t bios_key_available(); // INT 16h AH=01h
 std::uint16_t wait_key();           // character code 1-255 of the next key that has one
 bool hotkey_held();
 void install_hooks();
-void remove_hooks();                // also closes the tutorial input of the edit run
+void remove_hooks();
 
 }  // namespace vk

@@ -70,7 +70,7 @@ int play_tutorial(int argc, const char* const* argv) {
     r.set_ah(0x0F);
     pc::int86(0x10, r);
     select_screen_for_mode(r.al());
-    load_configuration(argc, argv, player_startup);
+    editor.tutorial_name = load_configuration(argc, argv, player_startup);
     open_named_tutorial({"Name of tutorial file to play:", nullptr, [] { refuse_too_large_tutorial("played"); }});
     // Every byte goes to the null device: the player writes no file.
     editor.work_out = open_discarding_work_file();
@@ -93,7 +93,8 @@ int play_tutorial(int argc, const char* const* argv) {
 }
 
 void release_play_files() {
-    if (keyboard.hooks_installed || editor.tutorial_in) remove_hooks();
+    remove_hooks();
+    editor.close_input();
     editor.work_out.reset();
 }
 

@@ -90,8 +90,8 @@ private:
 
 // Puts the replay's globals back as a run begins, and again when it is over.
 struct FreshReplay {
-    FreshReplay() { reset_editor_globals(); }
-    ~FreshReplay() { reset_editor_globals(); }
+    FreshReplay() { reset_replay_globals(); }
+    ~FreshReplay() { reset_replay_globals(); }
 };
 
 }  // namespace

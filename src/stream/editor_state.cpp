@@ -1,19 +1,17 @@
 #include "stream/editor_state.h"
 
-#include "commands/commentary_edit.h"
-#include "commands/editor_role.h"
-#include "commands/local_commands.h"
 #include "config/configuration.h"
 #include "input/keyboard.h"
 #include "input/timing.h"
 #include "screen/console.h"
 #include "screen/video.h"
+#include "stream/role.h"
 
 namespace vk {
 
 EditorState editor;
 
-void reset_editor_globals() {
+void reset_replay_globals() {
     editor.tutorial_in.reset();
     editor.work_out.reset();
     editor = EditorState{};
@@ -22,9 +20,7 @@ void reset_editor_globals() {
     keyboard = KeyboardState{};
     timing = TimingState{};
     reset_configuration();
-    commentary_edit = CommentaryEditState{};
-    local_commands = LocalCommandState{};
-    set_role(editor_role());
+    set_plain_role();
 }
 
 }  // namespace vk

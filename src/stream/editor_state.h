@@ -57,6 +57,12 @@ struct EditorState {
     std::uint16_t commentary_write_pos = 0;
     std::uint8_t commentary_tail_count = 0;
 
+    // Closes the tutorial input, if it is open.
+    void close_input() {
+        if (tutorial_in) tutorial_in->close();
+        tutorial_in.reset();
+    }
+
     // Whether single-key mode is in force, whatever end_wait_pending says.
     bool single_key_mode() const { return (key_mode & single_keys) != 0; }
 
@@ -69,7 +75,9 @@ struct EditorState {
 };
 extern EditorState editor;
 
-// Puts every global of the editor back to its state at program start (tests use it).
-void reset_editor_globals();
+// Puts the replay's globals, and those of the floors below it that a replay uses (video,
+// console, keyboard, timing, configuration), back to their state at program start, with
+// the plain role in force. A role's own globals are its own to reset.
+void reset_replay_globals();
 
 }  // namespace vk

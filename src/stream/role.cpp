@@ -11,5 +11,6 @@ Role* current = &plain_role;
 
 Role& role() { return *current; }
 void set_role(Role& r) { current = &r; }
+void set_plain_role() { current = &plain_role; }
 
 }  // namespace vk

@@ -50,5 +50,6 @@ public:
 // The role in force; a plain Role (nothing waits, nothing is asked) until one is set.
 Role& role();
 void set_role(Role& r);
+void set_plain_role();
 
 }  // namespace vk

@@ -18,6 +18,7 @@
 #include "input/timing.h"
 #include "pc/dos_file.h"
 #include "pc/pc.h"
+#include "commands/editor_role.h"
 #include "stream/editor_state.h"
 #include "screen/video.h"
 #include "stream/interpreter.h"

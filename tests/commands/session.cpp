@@ -13,7 +13,7 @@
 #include "input/timing.h"
 #include "pc/dos_file.h"
 #include "pc/program_exit.h"
-#include "run/edit_run.h"
+#include "commands/edit_run.h"
 #include "stream/editor_state.h"
 
 namespace vk::test {

@@ -187,7 +187,7 @@ class StartUp : public ConfigTest {
         std::vector<const char*> argv;
         for (const std::string& a : arguments) argv.push_back(a.c_str());
         try {
-            load_configuration(static_cast<int>(argv.size()), argv.data());
+            editor.tutorial_name = load_configuration(static_cast<int>(argv.size()), argv.data());
         } catch (const vk::pc::ProgramExit& exit) {
             return exit.code;
         }

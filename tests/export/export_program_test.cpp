@@ -107,7 +107,7 @@ TEST_F(ExportProgram, RefusesWhatItCannotDo) {
     };
     const Case cases[] = {
         {{}, 2, "no tutorial named"},
-        {{"--format", "gif", dir / "hello.tut"}, 2, "unknown format 'gif'"},
+        {{"--format", "jpeg", dir / "hello.tut"}, 2, "unknown format 'jpeg'"},
         {{"--format"}, 1, "option '--format' needs a value"},   // the tool chain's own reader
         {{"--loud", dir / "hello.tut"}, 1, "unknown option '--loud'"},
         {{dir / "hello.tut", dir / "locked.tut"}, 2, "one tutorial at a time"},
@@ -148,10 +148,10 @@ TEST_F(ExportProgram, TakesThePausesInSeconds) {
     RunResult slow = vktut({"--key-pause", "2.5", "--reading-time", "0", "-o", "-", dir / "hello.tut"});
     ASSERT_EQ(slow.exit_code, 0) << slow.err;
     const ReadCast cast = read_cast(slow.out);
-    // The key at 3 ticks, its output 2.5 s (46 ticks) later.
+    // The stop at 3 ticks, the key's text and its output 2.5 s (46 ticks) later.
     std::int64_t after_key = 0;
     for (std::size_t i = 1; i < cast.events.size(); ++i) {
-        if (cast.events[i - 1].code == "i") after_key = cast.events[i].microseconds - cast.events[i - 1].microseconds;
+        if (cast.events[i - 1].code == "m") after_key = cast.events[i + 1].microseconds - cast.events[i - 1].microseconds;
     }
     EXPECT_NEAR(static_cast<double>(after_key), 2.5e6, 30000);
     for (const char* bad : {"-1", "soon", "", "4000"}) {

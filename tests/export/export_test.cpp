@@ -22,7 +22,7 @@ protected:
     }
 
     ReplayResult replay(const std::string& text, const std::optional<std::string>& password = {},
-                        const CastPauses& pauses = {}) {
+                        const StopPauses& pauses = {}) {
         const BuildResult built = build_tutorial(text);
         EXPECT_TRUE(built.errors.empty()) << text;
         test::write_file(dir / "t.tut", std::string(built.bytes.begin(), built.bytes.end()));
@@ -70,20 +70,20 @@ TEST_F(Export, KeyStopsGiveAMarkerAndTheKeysText) {
         const char* stops;
     };
     const Case cases[] = {
-        {"a", "0 m <a>\n0 i a\n"},
-        {"Enter", "0 m <Enter>\n0 i \r\n"},
-        {"Ctrl-Y", "0 m <Ctrl-Y>\n0 i \x19\n"},
+        {"a", "0 m <a>\n18 i a\n"},                 // typed at the end of the stop's pause
+        {"Enter", "0 m <Enter>\n18 i \r\n"},
+        {"Ctrl-Y", "0 m <Ctrl-Y>\n18 i \x19\n"},
         {"F1", "0 m <F1>\n"},                      // no text
         {"Alt-X", "0 m <Alt-X>\n"},
         {"0F00", "0 m <Shift-Tab>\n"},              // named by its key, which the editor does not
-        {"Alt-130", "0 m <Alt-130>\n0 i é\n"},     // a character above 7Fh as its glyph
-        {"\"%\"", "0 m <%>\n0 i %\n"},
+        {"Alt-130", "0 m <Alt-130>\n18 i é\n"},    // a character above 7Fh as its glyph
+        {"\"%\"", "0 m <%>\n18 i %\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(stops_of(events_of(std::string("text 1,1 \"A\"\nkey ") + c.key)), c.stops) << c.key;
     }
     EXPECT_EQ(stops_of(events_of("marker auto-keys\ntext 1,1 \"A\"\ndelay 2\nkey a\nkey F1\nmarker single-key\nkey b")),
-              "2 i a\n5 m <b>\n5 i b\n")
+              "2 i a\n5 m <b>\n23 i b\n")
         << "automatic keys only type; F1, without delays before it, after the pace of 3 ticks";
 }
 
@@ -93,16 +93,16 @@ TEST_F(Export, PausesWhereTheLearnerStopsAndGivesTheTerminalBack) {
                                  "commentary 30x6 at 1,1 \"" + std::string(50, 'x').insert(25, "\\n") + "\"\ndelay";
     struct Case {
         const char* what;
-        CastPauses pauses;
+        StopPauses pauses;
         std::vector<std::uint64_t> stops, resumes;
     };
     const Case cases[] = {
-        // 1 s = 18 ticks; 2 s = 36; 51 letters (two lines joined by a blank) at 15 a
-        // second = 3.4 s = 62 ticks.
-        {"as shipped", {}, {0, 19, 56}, {18, 55, 118}},
-        // A reading time by the length alone: "Hi" 0.13 s, 2 ticks.
-        {"no minimum", {0, 0, 15}, {0, 1, 4}, {0, 3, 66}},
-        {"a long minimum reading time", {0.5, 10, 15}, {0, 10, 193}, {9, 192, 375}},
+        // A key 18 ticks (a second); a commentary 36 (2 s) and its letters at 15 a second
+        // (18 ticks): "Hi" 2 ticks, the 50 x of the second 60.
+        {"as shipped", {}, {0, 19, 58}, {18, 57, 154}},
+        {"a reading time by the length alone", {0, 0, 18}, {0, 1, 4}, {0, 3, 64}},
+        {"no pauses", {0, 0, 0}, {0, 1, 2}, {0, 1, 2}},
+        {"long ones", {9, 182, 18}, {0, 10, 195}, {9, 194, 437}},
     };
     for (const Case& c : cases) {
         const ReplayResult r = replay(tutorial, {}, c.pauses);

@@ -210,15 +210,5 @@ TEST_F(Hooks, KeysAndTicksGoThroughTheHooks) {
     remove_hooks();
 }
 
-TEST_F(Hooks, RemovingAlsoClosesTheTutorial) {
-    test::TempDir dir;
-    test::write_file(dir / "lesson.tut", "x");
-    editor.tutorial_in =
-        pc::DosFile::open(dir / "lesson.tut", pc::DosFile::Access::read, pc::DosFile::Kind::binary);
-    install_hooks();
-    remove_hooks();
-    EXPECT_EQ(editor.tutorial_in, nullptr);
-}
-
 }  // namespace
 }  // namespace vk

@@ -1,5 +1,6 @@
 #include "pc/dos_file.h"
 #include "play_fixture.h"
+#include "commands/editor_role.h"
 #include "stream/editor_state.h"
 #include "stream/copy_loop.h"
 #include "stream/role.h"

@@ -6,6 +6,7 @@
 
 #include <random>
 
+#include "commands/editor_role.h"
 #include "pc/dos_file.h"
 #include "record/screen_changes.h"
 #include "record/tutorial_edit.h"

@@ -6,7 +6,7 @@
 
 #include "input/keyboard.h"
 #include "pc/program_exit.h"
-#include "run/edit_run.h"
+#include "commands/edit_run.h"
 #include "stream/editor_state.h"
 #include "stream/format.h"
 #include "support/files.h"
@@ -58,6 +58,16 @@ protected:
 };
 
 const std::string text_record = bytes({0x01, 0x00, 0x00, 0x02, 'H', 'i'});
+
+// However a run ends, the hooks come out and the tutorial is closed.
+TEST_F(EditRunTest, ReleasingTheRunRemovesTheHooksAndClosesTheTutorial) {
+    write_file(dir / "lesson.tut", "x");
+    editor.tutorial_in = pc::DosFile::open(dir / "lesson.tut", pc::DosFile::Access::read, pc::DosFile::Kind::binary);
+    install_hooks();
+    release_run_files();
+    EXPECT_FALSE(keyboard.hooks_installed);
+    EXPECT_EQ(editor.tutorial_in, nullptr);
+}
 
 TEST_F(EditRunTest, CompleteRunKeepsTheOldTutorialAsBackup) {
     write_file(dir / "lesson.tut", text_record);

@@ -4,7 +4,8 @@
 
 #include "pc/program_exit.h"
 #include "replay_fixture.h"
-#include "run/edit_run.h"
+#include "commands/edit_run.h"
+#include "commands/editor_role.h"
 
 namespace vk::test {
 namespace {

@@ -11,6 +11,7 @@
 #include "pc/pc.h"
 #include "screen/video.h"
 #include "stream/copy_loop.h"
+#include "commands/editor_role.h"
 #include "stream/editor_state.h"
 #include "stream/interpreter.h"
 #include "stream/record_walk.h"

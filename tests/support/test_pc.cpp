@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "host/screen_text.h"
+#include "commands/editor_role.h"
 #include "stream/editor_state.h"
 
 namespace vk::test {

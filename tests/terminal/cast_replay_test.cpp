@@ -206,7 +206,7 @@ class SampleCast : public ::testing::Test {
     }
 
     // Without the pauses at stops, the cast's times are the delays the learner waits.
-    ReadCast exported(vktut::ExportFormat format, vktut::CastPauses pauses = {0, 0, 1e9}) {
+    ReadCast exported(vktut::ExportFormat format, vktut::StopPauses pauses = {0, 0, 0}) {
         vktut::ExportRequest request;
         request.tutorial = tutorial;
         request.format = format;

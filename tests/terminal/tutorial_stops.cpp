@@ -9,7 +9,7 @@
 
 #include "input/key_names.h"
 #include "pc/cp437.h"
-#include "run/edit_run.h"
+#include "commands/edit_run.h"
 #include "stream/replay_fixture.h"
 #include "support/files.h"
 #include "script_snaps.h"

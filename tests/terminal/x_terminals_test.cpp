@@ -1,8 +1,9 @@
-// vkedit in real terminals, kitty and xterm under Xvfb, with xdotool's key events: a
+// vkedit in real terminals, kitty, xterm and urxvt under Xvfb, with xdotool's key events: a
 // tutorial of one key record per named key, each passed by the key itself; the hotkey (held
 // for real in kitty, F12 named on the screen in xterm), Alt-X, the mouse wheel, a French
-// layout, and the shell's terminal clean afterwards. One terminal start for each terminal;
-// skipped where a terminal, Xvfb or xdotool is missing.
+// layout's digits, French and German accented letters, urxvt's keypad, and the shell's
+// terminal clean afterwards. One terminal start for each terminal; skipped where a
+// terminal, Xvfb or xdotool is missing.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -16,6 +17,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "pc/cp437.h"
 #include "support/files.h"
@@ -203,6 +205,7 @@ TEST_F(XTerminals, Kitty) {
            "initial_window_width=100c", "-o", "initial_window_height=30c"},
           "script -qefc '" + vkedit + " ./keys.tut' keys.log; echo $? > keys.exit\n" +
               "script -qefc '" + vkedit + " ./digits.tut' digits.log; echo $? > digits.exit\n" +
+              "script -qefc '" + vkedit + " ./accents.tut' accents.log; echo $? > accents.exit\n" +
               vkedit + " ./tour.tut; echo $? > tour.exit\n");
     auto text = [&] {
         return run_program({find_program("kitty"), "@", "--to", "unix:" + socket, "get-text"}).out;
@@ -211,6 +214,17 @@ TEST_F(XTerminals, Kitty) {
     build_tutorial("rect 1,1 80x25 \" \"\ntext 1,1 \"=D=\"\nkey \"1\"\nkey \"2\"\nkey \"5\"\n"
                    "key \"9\"\nkey \"0\"\nkey \"&\"\nkey \"a\"\nkey \"q\"\n",
                    dir / "digits.tut");
+    // The accented letters of a French and a German keyboard, by their code page 437 codes.
+    const std::pair<const char*, const char*> french[] = {
+        {"eacute", "130"}, {"egrave", "138"}, {"ccedilla", "135"}, {"agrave", "133"},
+        {"ugrave", "151"}, {"mu", "230"}};
+    const std::pair<const char*, const char*> german[] = {
+        {"udiaeresis", "129"}, {"odiaeresis", "148"}, {"adiaeresis", "132"}, {"ssharp", "225"},
+        {"Udiaeresis", "154"}};
+    std::string accents = "rect 1,1 80x25 \" \"\ntext 1,1 \"=A=\"\n";
+    for (const auto& [sym, code] : french) accents += std::string("key Alt-") + code + "\n";
+    for (const auto& [sym, code] : german) accents += std::string("key Alt-") + code + "\n";
+    build_tutorial(accents, dir / "accents.tut");
 
     ASSERT_TRUE(eventually([&] { return find_in_file(dir / "keys.log", "Change password?") !=
                                         std::string::npos; }));
@@ -235,6 +249,25 @@ TEST_F(XTerminals, Kitty) {
     }
     EXPECT_TRUE(eventually([&] { return file_exists(dir / "digits.exit"); }, 5s))
         << "the digits did not pass their keys";
+
+    // Each accented letter typed on its own layout passes its stop.
+    ASSERT_TRUE(eventually([&] { return find_in_file(dir / "accents.log", "Change password?") !=
+                                        std::string::npos; }));
+    x->xdotool({"key", "n"});
+    ASSERT_TRUE(eventually([&] { return find_in_file(dir / "accents.log", "=A=") !=
+                                        std::string::npos; }));
+    for (const auto& [sym, code] : french) {
+        x->xdotool({"key", sym});
+        std::this_thread::sleep_for(100ms);
+    }
+    x->run({find_program("setxkbmap"), "-layout", "de"});
+    std::this_thread::sleep_for(400ms);
+    for (const auto& [sym, code] : german) {
+        x->xdotool({"key", sym});
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_TRUE(eventually([&] { return file_exists(dir / "accents.exit"); }, 5s))
+        << "the accented letters did not pass their keys:\n" << read_file(dir / "accents.log");
     x->run({find_program("setxkbmap"), "-layout", "us"});
 
     // The sample: the wheel at the first stop, then the hotkey held for real.
@@ -260,6 +293,35 @@ TEST_F(XTerminals, Kitty) {
     EXPECT_NE(dump.out.find("commentary 34x5 at 9,24"), std::string::npos)
         << "the wheel moved the box:\n" << dump.out;
     expect_shell_clean();
+}
+
+// urxvt sends its keypad digits' codes for the keypad's editing keys (Num Lock off): each
+// passes the stop of the key it is.
+TEST_F(XTerminals, UrxvtKeypad) {
+    if (auto why = missing_programs({"urxvt"}); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_TRUE(start_x()) << "Xvfb did not start";
+    const std::pair<const char*, const char*> keypad[] = {
+        {"KP_Delete", "Del"},  {"KP_Insert", "Ins"},  {"KP_Home", "Home"},   {"KP_End", "End"},
+        {"KP_Up", "Up"},       {"KP_Down", "Down"},   {"KP_Left", "Left"},   {"KP_Right", "Right"},
+        {"KP_Prior", "PgUp"},  {"KP_Next", "PgDn"},   {"KP_Enter", "E00D"},
+    };
+    std::string tutorial = "rect 1,1 80x25 \" \"\ntext 1,1 \"=K=\"\n";
+    for (const auto& [sym, key] : keypad) tutorial += std::string("key ") + key + "\n";
+    build_tutorial(tutorial, dir / "keypad.tut");
+    start({find_program("urxvt"), "-geometry", "100x30+0+0", "-e"},
+          "script -qefc '" + bin_path("vkedit") + " ./keypad.tut' keypad.log; echo $? > keypad.exit\n");
+    ASSERT_TRUE(eventually([&] { return find_in_file(dir / "keypad.log", "Change password?") !=
+                                        std::string::npos; }));
+    x->xdotool({"mousemove", "100", "100"});
+    std::this_thread::sleep_for(200ms);
+    x->xdotool({"key", "n"});
+    ASSERT_TRUE(eventually([&] { return find_in_file(dir / "keypad.log", "=K=") != std::string::npos; }));
+    for (const auto& [sym, key] : keypad) {
+        x->xdotool({"key", sym});
+        std::this_thread::sleep_for(150ms);
+    }
+    EXPECT_TRUE(eventually([&] { return file_exists(dir / "keypad.exit"); }, 5s))
+        << "the keypad's keys did not pass their stops:\n" << read_file(dir / "keypad.log");
 }
 
 TEST_F(XTerminals, Xterm) {

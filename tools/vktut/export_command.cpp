@@ -1,10 +1,13 @@
 // The command line of `vktut export`.
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <string>
 
 #include "export/export.h"
 #include "export/output_file.h"
+#include "export/screen_pixels.h"
 #include "password_option.h"
 #include "export/web_page.h"
 
@@ -20,8 +23,9 @@ constexpr int exit_usage = 2;
 
 int usage(const std::string& problem) {
     std::cerr << "vktut export: " << problem << "\n"
-              << "usage: vktut export [--format cast|cast3|html] [-o OUT] [--password TEXT] [--force]\n"
-                 "                    [--key-pause SECONDS] [--reading-time SECONDS] TUTORIAL\n";
+              << "usage: vktut export [--format cast|cast3|html|svg|png|gif] [--stop N|all] [--scale N] [-o OUT]\n"
+                 "                    [--password TEXT] [--force] [--key-pause SECONDS] [--reading-time SECONDS]\n"
+                 "                    TUTORIAL\n";
     return exit_usage;
 }
 
@@ -29,14 +33,20 @@ struct Format {
     const char* name;
     ExportFormat format;
     const char* extension;
+    bool one_screen;  // --stop chooses the screen
+    bool pixels;      // --scale sizes it
 };
 // clang-format off
 constexpr Format formats[] = {
-    {"cast",  ExportFormat::cast,  ".cast"},   // asciicast v2
-    {"cast3", ExportFormat::cast3, ".cast"},   // asciicast v3
-    {"html",  ExportFormat::html,  ".html"},
+    {"cast",  ExportFormat::cast,  ".cast", false, false},  // asciicast v2
+    {"cast3", ExportFormat::cast3, ".cast", false, false},  // asciicast v3
+    {"html",  ExportFormat::html,  ".html", false, false},
+    {"svg",   ExportFormat::svg,   ".svg",  true,  false},
+    {"png",   ExportFormat::png,   ".png",  true,  true},
+    {"gif",   ExportFormat::gif,   ".gif",  false, true},
 };
 // clang-format on
+constexpr const char* format_names = "cast, cast3, html, svg, png or gif";
 
 const Format* find_format(const std::string& name) {
     for (const Format& f : formats) {
@@ -57,34 +67,95 @@ bool timestamp_from_environment(std::optional<std::int64_t>& timestamp) {
     return true;
 }
 
-// A pause given in seconds: a decimal number from 0 to an hour.
-bool seconds_from_text(const std::string& text, double& seconds) {
+// A whole number from 1 to `largest`, nothing else.
+std::optional<std::uint64_t> whole_number(const std::string& text, std::uint64_t largest) {
+    if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    const std::uint64_t n = std::stoull(text);
+    if (n < 1 || n > largest) return std::nullopt;
+    return n;
+}
+
+// --stop and --scale, where the format takes them; the usage's complaint, else empty.
+std::string picture_options(const Format& format, const ExportOptions& options, ExportRequest& request) {
+    if (options.stop) {
+        if (!format.one_screen) return "--stop is for svg and png (a gif shows every stop)";
+        if (*options.stop == "all") {
+            request.every_stop = true;
+        } else if (auto n = whole_number(*options.stop, UINT32_MAX)) {
+            request.stop = *n;
+        } else {
+            return "--stop takes a stop's number (1 is the first) or all, not '" + *options.stop + "'";
+        }
+    }
+    if (options.scale) {
+        if (!format.pixels) return "--scale is for png and gif";
+        auto n = whole_number(*options.scale, largest_scale);
+        if (!n) return "--scale takes 1 to " + std::to_string(largest_scale) + ", not '" + *options.scale + "'";
+        request.scale = static_cast<int>(*n);
+    }
+    if (request.every_stop && options.out && *options.out == "-") {
+        return "--stop all writes one file a stop: -o names them (OUT-01, OUT-02, ...), not -";
+    }
+    return {};
+}
+
+// A pause given in seconds, a decimal number from 0 to an hour, in timer ticks.
+std::optional<std::uint64_t> ticks_of_seconds(const std::string& text) {
     char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !(value >= 0 && value <= 3600)) return false;
-    seconds = value;
-    return true;
+    const double seconds = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(seconds >= 0 && seconds <= 3600)) return std::nullopt;
+    return static_cast<std::uint64_t>(seconds * 1193182.0 / 65536.0 + 0.5);
+}
+
+// --key-pause and --reading-time; the usage's complaint, else empty.
+std::string pause_options(const ExportOptions& options, StopPauses& pauses) {
+    if (options.key_pause) {
+        const auto ticks = ticks_of_seconds(*options.key_pause);
+        if (!ticks) return "--key-pause needs seconds from 0 to 3600, not '" + *options.key_pause + "'";
+        pauses.key_ticks = *ticks;
+    }
+    if (options.reading_time) {
+        const auto ticks = ticks_of_seconds(*options.reading_time);
+        if (!ticks) return "--reading-time needs seconds from 0 to 3600, not '" + *options.reading_time + "'";
+        pauses.least_commentary_ticks = *ticks;
+    }
+    return {};
+}
+
+// Writes a whole file in one step, keeping one already there unless `force`.
+bool write_file(const fs::path& target, std::string_view bytes, bool force) {
+    std::string error;
+    auto file = OutputFile::create(target, force, error);
+    if (file && file->write(bytes) && file->commit(error)) return true;
+    std::cerr << "vktut: " << (error.empty() ? "cannot write " + target.string() : error) << "\n";
+    return false;
+}
+
+// The files of --stop all: STEM-01.EXT, STEM-02.EXT, ..., as many digits as the last needs.
+fs::path numbered(const fs::path& first_name, std::size_t number, std::size_t count) {
+    const std::size_t digits = std::max<std::size_t>(2, std::to_string(count).size());
+    std::string n = std::to_string(number);
+    n.insert(0, digits - n.size(), '0');
+    fs::path name = first_name;
+    name.replace_filename(first_name.stem().string() + "-" + n + first_name.extension().string());
+    return name;
 }
 
 }  // namespace
 
-int export_command(const std::vector<std::string>& tutorials, const ExportOptions& options,
-                   const fs::path& program) {
-    const std::string* format_name = options.format;
+int export_command(const std::vector<std::string>& tutorials, const ExportOptions& options, const fs::path& program) {
+    ExportRequest request;
     const std::string* out = options.out;
     const std::string* password = options.password;
-    ExportRequest request;
-    if (options.key_pause && !seconds_from_text(*options.key_pause, request.pauses.key_seconds)) {
-        return usage("--key-pause needs seconds from 0 to 3600, not '" + *options.key_pause + "'");
-    }
-    if (options.reading_time && !seconds_from_text(*options.reading_time, request.pauses.reading_seconds)) {
-        return usage("--reading-time needs seconds from 0 to 3600, not '" + *options.reading_time + "'");
-    }
     const Format* format = &formats[0];
-    if (format_name) {
-        format = find_format(*format_name);
-        if (!format) return usage("unknown format '" + *format_name + "' (cast, cast3 or html)");
+    if (options.format) {
+        format = find_format(*options.format);
+        if (!format) return usage("unknown format '" + *options.format + "' (" + format_names + ")");
     }
+    if (std::string problem = picture_options(*format, options, request); !problem.empty()) return usage(problem);
+    if (std::string problem = pause_options(options, request.pauses); !problem.empty()) return usage(problem);
     if (out && out->empty()) return usage("-o needs a file name");
     if (tutorials.size() > 1) return usage("one tutorial at a time");
     if (tutorials.empty()) return usage("no tutorial named");
@@ -98,6 +169,8 @@ int export_command(const std::vector<std::string>& tutorials, const ExportOption
     request.web_dir = web_files_beside(program);
     request.configuration = player_configuration_beside(program);
 
+    const bool picture = format->format == ExportFormat::svg || format->format == ExportFormat::png ||
+                         format->format == ExportFormat::gif;
     if (out && *out == "-") {
         const ExportResult result = export_tutorial(request, [](std::string_view bytes) {
             return static_cast<bool>(std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size())));
@@ -106,24 +179,38 @@ int export_command(const std::vector<std::string>& tutorials, const ExportOption
             std::cerr << "vktut: " << result.error << "\n";
             return exit_failed;
         }
+        std::cout << result.output;  // a picture, which comes whole
         return std::cout.flush() ? exit_ok : exit_failed;
     }
     const fs::path target = out ? fs::path(*out) : fs::path(tutorial).replace_extension(format->extension);
-    std::string error;
-    auto file = OutputFile::create(target, options.force, error);
-    if (!file) {
+    if (!picture) {
+        // A cast or a page goes to its file as it is made.
+        std::string error;
+        auto file = OutputFile::create(target, options.force, error);
+        if (!file) {
+            std::cerr << "vktut: " << error << "\n";
+            return exit_failed;
+        }
+        const ExportResult result =
+            export_tutorial(request, [&file](std::string_view bytes) { return file->write(bytes); });
+        if (!result.error.empty()) {
+            std::cerr << "vktut: " << result.error << "\n";
+            return exit_failed;
+        }
+        if (file->commit(error)) return exit_ok;
         std::cerr << "vktut: " << error << "\n";
         return exit_failed;
     }
-    const ExportResult result =
-        export_tutorial(request, [&file](std::string_view bytes) { return file->write(bytes); });
+    ExportResult result = export_tutorial(request);
     if (!result.error.empty()) {
         std::cerr << "vktut: " << result.error << "\n";
         return exit_failed;
     }
-    if (!file->commit(error)) {
-        std::cerr << "vktut: " << error << "\n";
-        return exit_failed;
+    if (!request.every_stop) return write_file(target, result.output, options.force) ? exit_ok : exit_failed;
+    for (std::size_t i = 0; i < result.pictures.size(); ++i) {
+        if (!write_file(numbered(target, i + 1, result.pictures.size()), result.pictures[i], options.force)) {
+            return exit_failed;
+        }
     }
     return exit_ok;
 }

@@ -5,8 +5,9 @@ namespace vk::vktut {
 const char* const help_text = R"(usage: vktut dump FILE
        vktut build TEXT [-o FILE]
        vktut import [-o TUTORIAL] [--idle-limit SECONDS] [--force] RECORDING.cast
-       vktut export [--format cast|cast3|html] [-o OUT] [--password TEXT] [--force]
-                    [--key-pause SECONDS] [--reading-time SECONDS] TUTORIAL
+       vktut export [--format cast|cast3|html|svg|png|gif] [--stop N|all] [--scale N]
+                    [-o OUT] [--password TEXT] [--force] [--key-pause SECONDS]
+                    [--reading-time SECONDS] TUTORIAL
        vktut cut TUTORIAL STOPS [-o OUT] [--password TEXT] [--force]
        vktut retime TUTORIAL [--speed F] [--max-pause SECONDS] [-o OUT]
                     [--password TEXT] [--force]
@@ -26,11 +27,17 @@ import makes a tutorial from an asciicast recording (version 2 or 3) of at most
 export plays TUTORIAL as a learner sees it and writes it for the web: an
        asciicast v2 (cast, the default) or v3 (cast3) file, or one HTML page
        (html) that plays it offline and stops at each key until it is pressed.
-       OUT is TUTORIAL's name with .cast or .html unless given; -o - writes to
-       standard output; an existing OUT is kept unless --force is given. The
-       cast stands still where the learner stops, for players that do not
-       wait: --key-pause at each key (default 1 second), a reading time by its
-       length at each commentary (at least --reading-time, default 2 seconds);
+       Or as pictures in the PC's own look (VGA font and colours): the screen
+       as SVG (svg, its text as text) or PNG (png, 720 x 400, --scale 2 for
+       1440 x 800), at the end or at stop N (--stop N; --stop all writes one
+       file a stop, OUT-01.png, OUT-02.png, ...); or the whole tutorial as an
+       animated GIF (gif) that pauses at each stop and names its key.
+       OUT is TUTORIAL's name with the format's extension (.cast, .html, .svg,
+       .png, .gif) unless given; -o - writes to standard output; an existing
+       OUT is kept unless --force is given. The cast stands still where the
+       learner stops, for players that do not wait: --key-pause at each key
+       (default 1 second), a reading time by its length at each commentary
+       (--reading-time at least, default 2 seconds, and 15 letters a second);
        the page waits for the key and goes on when it comes. Automatic keys
        recorded without delays are typed at the player's pace (3 ticks a key).
        A tutorial locked by a password needs --password

@@ -36,8 +36,9 @@ constexpr const char* usage_lines =
     "usage: vktut dump FILE\n"
     "       vktut build TEXT [-o FILE]\n"
     "       vktut import [-o TUTORIAL] [--idle-limit SECONDS] [--force] RECORDING.cast\n"
-    "       vktut export [--format cast|cast3|html] [-o OUT] [--password TEXT] [--force]\n"
-    "                    [--key-pause SECONDS] [--reading-time SECONDS] TUTORIAL\n"
+    "       vktut export [--format cast|cast3|html|svg|png|gif] [--stop N|all] [--scale N]\n"
+    "                    [-o OUT] [--password TEXT] [--force] [--key-pause SECONDS]\n"
+    "                    [--reading-time SECONDS] TUTORIAL\n"
     "       vktut cut TUTORIAL STOPS [-o OUT] [--password TEXT] [--force]\n"
     "       vktut retime TUTORIAL [--speed F] [--max-pause SECONDS] [-o OUT] [--password TEXT] [--force]\n"
     "       vktut join A B... -o OUT [--password TEXT] [--force]\n"
@@ -102,9 +103,10 @@ int edit(const std::vector<std::string>& args, const vk::CommandLine& line) {
 
 int main(int argc, char** argv) {
     const vk::ProgramText text{"vktut", usage_lines, vk::vktut::help_text};
-    const vk::DeclaredOption options[] = {{"-o", true},         {"--idle-limit", true}, {"--force", false},
-                                          {"--format", true},   {"--password", true},   {"--speed", true},
-                                          {"--max-pause", true}, {"--key-pause", true},  {"--reading-time", true}};
+    const vk::DeclaredOption options[] = {{"-o", true},          {"--idle-limit", true}, {"--force", false},
+                                          {"--format", true},    {"--password", true},   {"--speed", true},
+                                          {"--max-pause", true}, {"--stop", true},       {"--scale", true},
+                                          {"--key-pause", true}, {"--reading-time", true}};
     const vk::CommandLine line =
         vk::read_command_line(std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0), text, options);
     if (line.exit_code) return *line.exit_code;
@@ -118,22 +120,21 @@ int main(int argc, char** argv) {
     if (!args.empty() && args[0] == "export") {
         const auto format = line.value("--format");
         const auto password = line.value("--password");
+        const auto stop = line.value("--stop");
+        const auto scale = line.value("--scale");
         const auto key_pause = line.value("--key-pause");
         const auto reading_time = line.value("--reading-time");
-        vk::vktut::ExportOptions export_options;
-        export_options.format = format ? &*format : nullptr;
-        export_options.out = target ? &*target : nullptr;
-        export_options.password = password ? &*password : nullptr;
-        export_options.key_pause = key_pause ? &*key_pause : nullptr;
-        export_options.reading_time = reading_time ? &*reading_time : nullptr;
-        export_options.force = line.value("--force").has_value();
+        const auto given = [](const std::optional<std::string>& v) { return v ? &*v : nullptr; };
+        const vk::vktut::ExportOptions export_options{given(format),    given(target),       given(password),
+                                                      given(stop),      given(scale),        given(key_pause),
+                                                      given(reading_time), line.value("--force").has_value()};
         return vk::vktut::export_command({args.begin() + 1, args.end()}, export_options,
                                          vk::pc::own_program_path(argv[0]));
     }
     if (!args.empty() && (args[0] == "cut" || args[0] == "retime" || args[0] == "join")) return edit(args, line);
     if (line.value("--idle-limit") || line.value("--force") || line.value("--format") || line.value("--password") ||
-        line.value("--speed") || line.value("--max-pause") || line.value("--key-pause") ||
-        line.value("--reading-time")) {
+        line.value("--speed") || line.value("--max-pause") || line.value("--stop") || line.value("--scale") ||
+        line.value("--key-pause") || line.value("--reading-time")) {
         return usage();
     }
     if (args.size() == 2 && args[0] == "dump" && !target) return dump(args[1]);

@@ -97,8 +97,9 @@ bool parse_step(std::string_view line, ScriptStep& step, std::string& error) {
         }
         return true;
     }
-    if (verb == "snap" && rest.empty()) {
+    if (verb == "snap" && (rest.empty() || rest == "attributes")) {
         step.kind = ScriptStep::Kind::snap;
+        step.attributes = !rest.empty();
         return true;
     }
     error = "not a step: '" + std::string(line) + "' (key, type, hold, tick, snap)";

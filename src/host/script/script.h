@@ -4,6 +4,7 @@
 //   hold LETTERS  hold shift keys (A Alt, C Ctrl, L left Shift, R right Shift); alone: release
 //   tick N        let N timer ticks pass
 //   snap          print the screen
+//   snap attributes   and its attributes
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,7 @@ struct ScriptStep {
     std::vector<std::uint16_t> keys;  // key, and type as keys
     std::uint16_t shift_bits = 0;     // hold: shift-state bits, left Ctrl/Alt << 8
     std::uint32_t ticks = 0;          // tick
+    bool attributes = false;          // snap: the attributes too
     std::string text;                 // the step as written, for messages
 };
 

@@ -53,7 +53,7 @@ void ScriptHost::run_step(pc::Pc& pc) {
             for (std::uint32_t i = 0; i < step.ticks; ++i) pc.timer_tick();
             break;
         case ScriptStep::Kind::snap:
-            snap(pc, "=== snap");
+            snap(pc, "=== snap", step.attributes);
             break;
     }
     steps_.pop_front();
@@ -106,10 +106,11 @@ void ScriptHost::progress(pc::Pc&, std::string_view text) {
     std::fprintf(out_, "progress %.*s\n", static_cast<int>(text.size()), text.data());
 }
 
-void ScriptHost::snap(pc::Pc& pc, const char* heading) {
+void ScriptHost::snap(pc::Pc& pc, const char* heading, bool attributes) {
     if (!out_) return;
     std::fprintf(out_, "%s\n%scursor %s\ntick %u\n", heading, screen_text(pc).c_str(),
                  cursor_text(pc).c_str(), pc.tick_count());
+    if (attributes) std::fprintf(out_, "attributes\n%s", screen_attributes_text(pc).c_str());
     std::fflush(out_);
 }
 

@@ -31,7 +31,7 @@ private:
     void run_step(pc::Pc& pc);
     bool run_tick_step(pc::Pc& pc);
     void pass_time(pc::Pc& pc);
-    void snap(pc::Pc& pc, const char* heading);
+    void snap(pc::Pc& pc, const char* heading, bool attributes = false);
     [[noreturn]] static void end_of_script();
 
     std::deque<ScriptStep> steps_;

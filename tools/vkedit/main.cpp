@@ -2,7 +2,7 @@
 // by a script (VKEDIT_SCRIPT=FILE).
 #include "host/program_main.h"
 #include "host/command_line.h"
-#include "run/edit_run.h"
+#include "commands/edit_run.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "run/edit_run.h"
+#include "commands/edit_run.h"
 
 #include <strings.h>
 
@@ -190,7 +190,7 @@ int edit_tutorial(int argc, const char* const* argv) {
     r.set_ah(0x0F);
     pc::int86(0x10, r);
     select_screen_for_mode(r.al());
-    load_configuration(argc, argv);
+    editor.tutorial_name = load_configuration(argc, argv);
     open_tutorial();
     create_work_file();
     install_hooks();
@@ -224,6 +224,7 @@ void finish_edit() {
     }
     drop_old_locks(tutorial);
     remove_hooks();
+    editor.close_input();
     console_reset();
     say_saved();
 }
@@ -233,6 +234,7 @@ void note_tutorial_replaced() { run_files.tutorial_replaced = true; }
 void abort_run() {
     while (key_ready()) read_key();
     remove_hooks();
+    editor.close_input();
     console_reset();
     if (editor.work_out) {
         editor.work_out->close();
@@ -243,7 +245,8 @@ void abort_run() {
 }
 
 void release_run_files() {
-    if (keyboard.hooks_installed || editor.tutorial_in) remove_hooks();
+    remove_hooks();
+    editor.close_input();
     if (editor.work_out) {
         editor.work_out->close();
         editor.work_out.reset();
