@@ -107,11 +107,18 @@ std::uint8_t edit_commentary(WaitPoint wait_point) {
         show_error_box("commentary file not found");
         return 0;
     }
+    std::string record;
+    bool read = read_commentary_file(*exchange, record);
+    exchange->close();
+    if (!read) {
+        // Nothing goes in; the text stays in the file for another try.
+        show_error_box("Could not read commentary file");
+        return 0;
+    }
     begin_insertion(wait_point);
     feed_byte(op::command);
     feed_byte(sub::commentary);
-    feed_commentary_file(*exchange);
-    exchange->close();
+    feed_commentary(record);
     // Its text is in the tutorial now; a copy left in the folder would only go stale.
     pc::dos_delete(exchange_file_name);
     note_fresh_commentary();
@@ -119,29 +126,36 @@ std::uint8_t edit_commentary(WaitPoint wait_point) {
     return 1;
 }
 
-void feed_commentary_file(DosFile& exchange_file) {
+bool read_commentary_file(DosFile& exchange_file, std::string& record) {
+    record.clear();
     int lines = 0;        // lines ended so far
     int column = 0;       // characters of the line being read
     int longest = 0;
     for (int c; lines < commentary_max_lines && (c = exchange_file.get()) >= 0;) {
         if (c == 0) continue;  // a NUL would end the record's text early
         if (c == line_feed) {
-            if (lines < commentary_max_lines - 1) feed_byte(line_feed);
+            if (lines < commentary_max_lines - 1) record += static_cast<char>(line_feed);
             ++lines;
             column = 0;
             continue;
         }
         if (column < commentary_max_line_length) {
-            feed_byte(static_cast<std::uint8_t>(c));
+            record += static_cast<char>(c);
             if (++column > longest) longest = column;
         }
     }
+    if (exchange_file.failed()) return false;
     // Characters after the last line feed make one more line.
     if (column > 0 && lines < commentary_max_lines) ++lines;
-    feed_byte(0x00);
-    feed_byte(static_cast<std::uint8_t>(frame_columns + longest));
-    feed_byte(static_cast<std::uint8_t>(frame_rows + lines));
-    feed_byte(new_box_column);
+    record += '\0';
+    record += static_cast<char>(frame_columns + longest);
+    record += static_cast<char>(frame_rows + lines);
+    record += static_cast<char>(new_box_column);
+    return true;
+}
+
+void feed_commentary(const std::string& record) {
+    for (char c : record) feed_byte(static_cast<std::uint8_t>(c));
     editor.tutorial_in->unget(new_box_row);
 }
 
@@ -150,20 +164,32 @@ std::uint8_t delete_commentary(WaitPoint wait_point) {
         show_error_box("no comment to delete!");
         return 0;
     }
-    auto exchange = DosFile::open(exchange_file_name, DosFile::Access::write, DosFile::Kind::text);
+    // The text of a tutorial's commentary is as private as the tutorial: the file has its
+    // permission bits from the start (and is the author's to edit).
+    auto exchange = DosFile::open(exchange_file_name, DosFile::Access::write, DosFile::Kind::text,
+                                  editor.tutorial_in->permission_bits() | 0600);
     if (!exchange) {
         show_error_box("could not save existing commentary");
         return 0;
     }
-    // After a marker at this box the input stands at the commentary's start; it goes on
-    // behind it, so that the commentary is not read again.
-    if (files_set_back()) editor.tutorial_in->seek(local_commands.stop.record_end);
-    editor.work_out->seek(editor.out_record_start);
     for (std::uint8_t c : editor.commentary_buffer) {
         if (c == 0) break;
         exchange->put(c);
     }
-    exchange->close();
+    if (!exchange->close()) {
+        // Its text is not safe anywhere else: the commentary stays.
+        show_error_box("could not save existing commentary");
+        return 0;
+    }
+    // After a marker at this box the input stands at the commentary's start (and the
+    // commentary counts no more); it goes on behind it, so that it is not read again.
+    // Otherwise the commentary has counted as a stop, and it is out of the file now.
+    if (files_set_back()) {
+        editor.tutorial_in->seek(local_commands.stop.record_end);
+    } else {
+        --editor.key_count;
+    }
+    editor.work_out->seek(editor.out_record_start);
     forget_stop();
     request_end_of_wait();
     return 1;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "commands/local_commands.h"
 #include "pc/dos_file.h"
@@ -26,6 +27,11 @@ inline constexpr int commentary_max_line_length = 76;
 
 std::uint8_t edit_commentary(WaitPoint wait_point);
 std::uint8_t delete_commentary(WaitPoint wait_point);
-void feed_commentary_file(pc::DosFile& exchange_file);
+// The commentary record's bytes behind its 09 FD, all but the row, from the exchange
+// file's text (at most 23 lines of 76 characters). False when a read of it failed.
+bool read_commentary_file(pc::DosFile& exchange_file, std::string& record);
+// Feeds them; the row byte is put in front of the tutorial input, where the copy loop
+// reads it, so that the box waits as a tutorial's would.
+void feed_commentary(const std::string& record);
 
 }  // namespace vk

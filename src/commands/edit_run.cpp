@@ -33,6 +33,7 @@ constexpr int password_field_size = 60;   // at most 59 characters
 struct RunFiles {
     bool work_file_made = false;
     bool tutorial_replaced = false;  // by an undo
+    bool backup_made = false;        // of the tutorial as the run found it
 };
 RunFiles run_files;
 
@@ -148,19 +149,18 @@ void keep_earlier_work_file() {
 
 void create_work_file() {
     keep_earlier_work_file();
-    editor.work_out = DosFile::open(editor.work_name, DosFile::Access::write, DosFile::Kind::binary);
-    if (!editor.work_out) {
+    if (!open_work_file()) {
         show_name_error_box("Could not open new tutorial file '%s'", editor.work_name);
         throw pc::ProgramExit{1};
     }
-    editor.work_out->take_permissions_of(*editor.tutorial_in);
-    lock_file(pc::host_path(editor.work_name));
     run_files.work_file_made = true;
 }
 
 void password_gate() {
     switch (pass_password_gate(true)) {
-        case PasswordGate::open: return;
+        case PasswordGate::open:
+            abort_if_tutorial_unreadable();
+            return;
         case PasswordGate::too_long:
             show_name_error_box("Password of '%s' is too long to be typed", editor.tutorial_name);
             abort_run();
@@ -201,10 +201,26 @@ int edit_tutorial(int argc, const char* const* argv) {
     return 0;
 }
 
-// The work file is whole on disk before anything is renamed; the old tutorial then gets
-// the backup's name beside its own, and the work file takes the tutorial's name in one
-// step. A failure at any point leaves the tutorial as it was and the work file on disk.
-void finish_edit() {
+bool open_work_file() {
+    editor.work_out = DosFile::open(editor.work_name, DosFile::Access::write, DosFile::Kind::binary,
+                                    editor.tutorial_in->permission_bits());
+    if (!editor.work_out) return false;
+    editor.work_out->take_permissions_of(*editor.tutorial_in);
+    lock_file(pc::host_path(editor.work_name));
+    return true;
+}
+
+void abort_if_tutorial_unreadable() {
+    if (!editor.tutorial_in || !editor.tutorial_in->failed()) return;
+    show_name_error_box("Could not read tutorial file '%s'", editor.tutorial_name);
+    abort_run();
+}
+
+// The work file is whole on disk before anything is renamed; the tutorial as the run found
+// it then gets the backup's name beside its own (at the first replacement of the run only:
+// a later one keeps that backup), and the work file takes the tutorial's name in one step.
+// A failure at any point leaves the tutorial as it was and the work file on disk.
+void put_work_file_in_place() {
     bool closed = editor.work_out->close();
     editor.work_out.reset();
     if (!closed) {
@@ -214,22 +230,29 @@ void finish_edit() {
     std::string tutorial = pc::host_path(editor.tutorial_name);
     std::string backup = pc::host_path(editor.backup_name);
     std::string work = pc::host_path(editor.work_name);
-    if (!make_backup(tutorial, backup)) {
-        show_name_error_box("Could not make backup file '%s'", backup);
-        abort_run();
+    if (!run_files.backup_made) {
+        if (!make_backup(tutorial, backup)) {
+            show_name_error_box("Could not make backup file '%s'", backup);
+            abort_run();
+        }
+        run_files.backup_made = true;
     }
     if (const char* failure = replace_tutorial(work, tutorial)) {
         show_name_error_box(failure, tutorial);
         abort_run();
     }
     drop_old_locks(tutorial);
+    run_files.tutorial_replaced = true;
+}
+
+void finish_edit() {
+    abort_if_tutorial_unreadable();
+    put_work_file_in_place();
     remove_hooks();
     editor.close_input();
     console_reset();
     say_saved();
 }
-
-void note_tutorial_replaced() { run_files.tutorial_replaced = true; }
 
 void abort_run() {
     while (key_ready()) read_key();

@@ -134,7 +134,12 @@ void show_help_screen() {
     std::array<std::uint8_t, help_read_limit> text;
     std::size_t length = 0;
     for (int c; length < text.size() && (c = file->get()) >= 0;) text[length++] = static_cast<std::uint8_t>(c);
+    bool unreadable = file->failed();
     file->close();
+    if (unreadable) {
+        show_name_error_box("Could not read help file '%s'", config.help_path);
+        return;
+    }
     build_help_image(text.data(), length);
     swap_cells(1, 1, screen_cells, mem::screen_save_area);
     s.help_screen_up = true;
@@ -178,6 +183,11 @@ bool files_set_back() {
            s.insert_at == editor.out_record_start && editor.tutorial_in->tell() == editor.in_record_start;
 }
 
+std::int16_t current_stop_count(WaitPoint wait_point) {
+    bool uncounted = wait_point != WaitPoint::delay_wait && files_set_back();
+    return static_cast<std::int16_t>(editor.key_count + (uncounted ? 1 : 0));
+}
+
 void begin_insertion(WaitPoint wait_point) {
     StopEdits& s = local_commands.stop;
     pc::DosFile& out = *editor.work_out;
@@ -193,6 +203,9 @@ void begin_insertion(WaitPoint wait_point) {
         s.record_end = editor.in_record_start;
     } else if (!files_set_back()) {
         s.record_end = editor.tutorial_in->tell();
+        // The stop waited at is read again behind the insertion and counts again then:
+        // each stop of the file counts once, so that an undo lands where it says.
+        if (wait_point != WaitPoint::delay_wait) --editor.key_count;
     }
     out.seek(editor.out_record_start);
     editor.tutorial_in->seek(editor.in_record_start);

@@ -59,6 +59,10 @@ void end_insertion();
 void note_fresh_commentary();
 // True when a command at this stop has set the tutorial input back to the current record.
 bool files_set_back();
+// The number in the file of the stop waited at (or of the last stop passed, at a delay),
+// each stop counted once: a stop set back by an insertion counts again only when it is
+// read again, but it is the current stop meanwhile.
+std::int16_t current_stop_count(WaitPoint wait_point);
 // Forgets everything about the current stop (the files are replaced).
 void forget_stop();
 

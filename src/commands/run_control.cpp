@@ -8,7 +8,6 @@
 #include "pc/dos_process.h"
 #include "commands/edit_run.h"
 #include "stream/editor_state.h"
-#include "run/tutorial_files.h"
 #include "pc/program_memory.h"
 #include "screen/console.h"
 #include "screen/dialog.h"
@@ -39,47 +38,30 @@ constexpr int exit_menu_line_count = sizeof exit_menu_lines / sizeof exit_menu_l
 static_assert(menu_top + exit_menu_line_count + 1 == 19);
 constexpr std::uint8_t shell_choice = 0;
 
-[[noreturn]] void fail(const char* message) {
-    show_error_box("%s", message);
-    abort_run();
-}
-
 // The rest of the tutorial, from its read position, goes into the work file uninterpreted.
+// A read that fails ends the run before anything is replaced.
 void copy_rest_of_tutorial() {
     std::array<std::uint8_t, 64 * 1024> block;
     DosFile& in = *editor.tutorial_in;
     for (std::size_t n; (n = in.read(block.data(), block.size())) > 0;) editor.work_out->write(block.data(), n);
+    abort_if_tutorial_unreadable();
 }
 
 // Everything edited so far becomes the tutorial file, and both files are opened afresh.
 void commit_work_file() {
     copy_rest_of_tutorial();
-    bool closed = editor.work_out->close();
-    editor.work_out.reset();
-    if (!closed) fail("Could not close tutorial file!");
+    put_work_file_in_place();
     editor.tutorial_in->close();
     editor.tutorial_in.reset();
-    // One rename: the tutorial's name holds the old file or the new one, never neither.
-    std::string tutorial = pc::host_path(editor.tutorial_name);
-    std::string work = pc::host_path(editor.work_name);
-    if (const char* failure = replace_tutorial(work, tutorial)) {
-        show_name_error_box(failure, tutorial);
-        abort_run();
-    }
-    drop_old_locks(tutorial);
-    note_tutorial_replaced();
     editor.tutorial_in = DosFile::open(editor.tutorial_name, DosFile::Access::read, DosFile::Kind::binary);
     if (!editor.tutorial_in) {
         show_name_error_box("Could not find tutorial file '%s'", editor.tutorial_name);
         abort_run();
     }
-    editor.work_out = DosFile::open(editor.work_name, DosFile::Access::write, DosFile::Kind::binary);
-    if (!editor.work_out) {
+    if (!open_work_file()) {
         show_name_error_box("Could not open new tutorial file '%s'", editor.work_name);
         abort_run();
     }
-    editor.work_out->take_permissions_of(*editor.tutorial_in);
-    lock_file(work);
 }
 
 // A shell named without a folder (the variable unset or empty leaves the configured name
@@ -97,7 +79,7 @@ std::uint8_t undo_keys(WaitPoint wait_point) {
     std::int16_t n = 0;
     if (ask_number("Number of keys to undo: ", &n) != 0) return 0;
     EditorState& e = editor;
-    e.skip_target = static_cast<std::int16_t>(e.key_count - n - 1);
+    e.skip_target = static_cast<std::int16_t>(current_stop_count(wait_point) - n - 1);
     e.key_count = 0;
     if (e.skip_target >= 0) e.fast_forward = 1;
     e.start_modes();

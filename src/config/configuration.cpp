@@ -288,7 +288,12 @@ std::string read_config_text() {
     }
     std::array<std::uint8_t, config_read_limit> raw{};
     std::size_t count = file->read(raw.data(), raw.size());
+    bool unreadable = file->failed();
     file->close();
+    if (unreadable) {
+        console_printf("could not read config file '%s'\r\n", shown.c_str());
+        end_program();
+    }
     std::string text;
     for (std::size_t i = 0; i < count; ++i) {
         auto c = static_cast<char>(raw[i]);

@@ -174,12 +174,16 @@ std::string replay_for_export(const fs::path& path, const std::optional<std::str
             // Positions in a tutorial are signed 32 bits, as the player's are.
             return path.string() + " is too large (2 GiB or more); it cannot be exported";
         }
-        if (!opens_with(password, path, error)) return error;
+        bool opens = opens_with(password, path, error);
+        if (editor.tutorial_in->failed()) return "could not read " + path.string();
+        if (!opens) return error;
         // The password record goes through the interpreter too, which passes over it.
         editor.tutorial_in->seek(0);
         editor.work_out = open_discarding_work_file();
         set_role(role);
         copy_loop();
+        // A read error is no end of the tutorial.
+        if (editor.tutorial_in->failed()) return "could not read " + path.string();
         notes.show_screen(machine);  // the screen as the tutorial leaves it
     } catch (const pc::ProgramExit&) {
         return "the replay of " + path.string() + " ended early";

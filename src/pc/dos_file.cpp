@@ -105,7 +105,7 @@ bool dos_rename(std::string_view from, std::string_view to) {
 // planted link) is removed, and the new file is created exclusively, so that no link is
 // ever followed and no other file is written through the name. Anything else there (a
 // folder, a FIFO, a device) stays, and the open fails.
-std::unique_ptr<DosFile> DosFile::open(std::string_view dos_name, Access access, Kind kind) {
+std::unique_ptr<DosFile> DosFile::open(std::string_view dos_name, Access access, Kind kind, unsigned create_mode) {
     std::string path = host_path(dos_name);
     if (path.empty()) return nullptr;
     int fd;
@@ -116,7 +116,7 @@ std::unique_ptr<DosFile> DosFile::open(std::string_view dos_name, Access access,
         if (::lstat(path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) {
             ::unlink(path.c_str());
         }
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, create_mode & 0777);
     }
     if (fd < 0) return nullptr;
     struct stat st;
@@ -148,6 +148,11 @@ void DosFile::take_permissions_of(const DosFile& other) {
     ::fchmod(fd_, st.st_mode & 07777);
 }
 
+unsigned DosFile::permission_bits() const {
+    struct stat st;
+    return fd_ >= 0 && ::fstat(fd_, &st) == 0 ? static_cast<unsigned>(st.st_mode & 0777) : 0;
+}
+
 bool DosFile::same_file(const std::string& path) const {
     struct stat mine, theirs;
     return fd_ >= 0 && ::fstat(fd_, &mine) == 0 && ::stat(path.c_str(), &theirs) == 0 &&
@@ -171,20 +176,24 @@ DosFile::~DosFile() {
     if (fd_ >= 0) close();
 }
 
+// Once a read has failed the file reads as ended for good, and failed() says why: every
+// reader that meets the end looks there once, so a read error is never taken for the end
+// of the file, and the bytes already read are not read twice.
 bool DosFile::fill() {
     // A read is a DOS service: the host may look at what happened meanwhile (a signal that
     // ends the run comes through here during a fast-forward, which waits for nothing).
     if (detail::current_pc) detail::current_pc->host().file_read(*detail::current_pc);
     base_ += static_cast<std::int64_t>(end_);
     pos_ = end_ = 0;
-    for (;;) {
+    while (!failed_) {
         ssize_t n = ::pread(fd_, buffer_.get(), capacity, base_);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) failed_ = true;
         end_ = n > 0 ? static_cast<std::size_t>(n) : 0;
-        refresh_fast_get();
-        return end_ > 0;
+        break;
     }
+    refresh_fast_get();
+    return end_ > 0;
 }
 
 int DosFile::get_slow() {

@@ -15,11 +15,13 @@ namespace vk::pc {
 class DosFile {
 public:
     // read: regular files only (after following links). write: a fresh file, made
-    // exclusively where a stale one or a link stood, never written through a link.
+    // exclusively where a stale one or a link stood, never written through a link, with
+    // the permission bits `create_mode` (less the umask) from its first moment.
     enum class Access : std::uint8_t { read, write };
     enum class Kind : std::uint8_t { binary, text };
 
-    static std::unique_ptr<DosFile> open(std::string_view dos_name, Access access, Kind kind);
+    static std::unique_ptr<DosFile> open(std::string_view dos_name, Access access, Kind kind,
+                                         unsigned create_mode = 0666);
     // A binary file for writing that keeps nothing (the null device), for a run that
     // writes no work file.
     static std::unique_ptr<DosFile> open_discarding();
@@ -27,7 +29,8 @@ public:
     DosFile(const DosFile&) = delete;
     DosFile& operator=(const DosFile&) = delete;
 
-    // Next byte, or -1 at the end (or at a Ctrl-Z in text mode).
+    // Next byte, or -1 at the end (or at a Ctrl-Z in text mode). A read that fails ends
+    // the file for good: a reader that meets the end asks failed() whether it was one.
     // The fast paths take one compare: every other case (a pushed-back byte, text mode,
     // the end of the buffer) has its limit set to 0 and goes the slow way.
     int get() {
@@ -77,6 +80,7 @@ public:
     std::int64_t size() const;  // the file's length on disk, -1 when unknown
     // Mode bits, and owner and group where the process may set them, as `other` has them.
     void take_permissions_of(const DosFile& other);
+    unsigned permission_bits() const;  // rwx for owner, group and others (0 when unknown)
     // Whether `path` names this very file (after following links).
     bool same_file(const std::string& path) const;
 
@@ -84,6 +88,7 @@ public:
     // (fsync) and closes it. False when any write since opening failed (a full disk, a write
     // past 2 GiB), or the sync or the close did.
     bool close();
+    // A read or a write has failed (a disk error, a write past 2 GiB); it stays failed.
     bool failed() const { return failed_; }
     // Tells files apart: no two files opened in one run share it (an address may repeat).
     std::uint64_t serial() const { return serial_; }

@@ -37,6 +37,13 @@ void password_gate() {
     }
 }
 
+// A read error is no end of the tutorial: it is said, and the player leaves.
+void leave_if_unreadable() {
+    if (!editor.tutorial_in->failed()) return;
+    show_name_error_box("Could not read tutorial file '%s'", editor.tutorial_name);
+    leave(1);
+}
+
 // At the end: Space plays the tutorial again, Esc leaves; the hotkey's menu works here too.
 // True when the replay is to go on.
 bool play_again() {
@@ -85,9 +92,11 @@ int play_tutorial(int argc, const char* const* argv) {
     get_cells(1, 1, screen_cells, mem::play_start_screen);
     play.start_cursor = console.console_cursor;
     count_learner_stops();
+    leave_if_unreadable();
     show_progress();
     do {
         copy_loop();
+        leave_if_unreadable();
     } while (play_again());
     leave(0);
 }

@@ -10,6 +10,7 @@
 #include "stream/editor_state.h"
 #include "stream/format.h"
 #include "stream/interpreter.h"
+#include "stream/record_kinds.h"
 #include "stream/role.h"
 
 namespace vk::record {
@@ -98,8 +99,7 @@ struct FreshReplay {
 
 std::uint64_t seen_digest(const ReplayState& state) { return seen(state).value; }
 
-StopReplay replay_stops(std::span<const std::uint8_t> bytes, std::span<const int> wanted,
-                        const std::function<void(std::size_t, std::uint8_t)>& record_start) {
+StopReplay replay_stops(std::span<const std::uint8_t> bytes, std::span<const int> wanted) {
     StopReplay replay;
     replay.wanted.resize(wanted.size());
     pc::Pc machine;
@@ -114,8 +114,7 @@ StopReplay replay_stops(std::span<const std::uint8_t> bytes, std::span<const int
     std::size_t delays = none;  // where the run of delay records going on began
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const std::uint8_t b = bytes[i];
-        if (editor.interpreter_state == 0) {
-            if (record_start) record_start(i, b);
+        if (editor.interpreter_state == state::record_start) {
             record = i;
             // The player passes over delays right in front of a key while it waits for it.
             notes.step_start = b == op::keystroke && delays != none ? delays : i;
@@ -127,7 +126,7 @@ StopReplay replay_stops(std::span<const std::uint8_t> bytes, std::span<const int
         }
         feed_byte(b);
     }
-    const bool complete = editor.interpreter_state == 0;
+    const bool complete = editor.interpreter_state == state::record_start;
     replay.complete_end = complete ? bytes.size() : record;
     replay.end_delays = complete && delays != none ? delays : replay.complete_end;
     replay.last = state_now();

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <vector>
 
@@ -52,8 +51,7 @@ struct StopReplay {
 std::uint64_t seen_digest(const ReplayState& state);
 
 // Replays `bytes` from a fresh start. `wanted` names stops (from 1) whose whole state is
-// kept; `record_start`, when given, hears of every record-start byte with its offset.
-StopReplay replay_stops(std::span<const std::uint8_t> bytes, std::span<const int> wanted = {},
-                        const std::function<void(std::size_t, std::uint8_t)>& record_start = {});
+// kept.
+StopReplay replay_stops(std::span<const std::uint8_t> bytes, std::span<const int> wanted = {});
 
 }  // namespace vk::record

@@ -5,6 +5,8 @@
 
 #include "record/screen_changes.h"
 #include "stream/format.h"
+#include "stream/record_kinds.h"
+#include "stream/record_walk.h"
 
 namespace vk::record {
 
@@ -121,12 +123,12 @@ EditResult retime(std::span<const std::uint8_t> tutorial, double speed, std::opt
         std::size_t length;
     };
     std::vector<Run> runs;
-    const StopReplay before = replay_stops(tutorial, {}, [&](std::size_t at, std::uint8_t b) {
-        if (b != op::delay) return;
-        if (!runs.empty() && runs.back().start + runs.back().length == at) {
+    RecordWalker().walk(tutorial, [&](const Record& record) {
+        if (tutorial[record.offset] != op::delay) return;
+        if (!runs.empty() && runs.back().start + runs.back().length == record.offset) {
             ++runs.back().length;
         } else {
-            runs.push_back({at, 1});
+            runs.push_back({record.offset, 1});
         }
     });
     auto retimed = [&](std::size_t length) {
@@ -149,6 +151,7 @@ EditResult retime(std::span<const std::uint8_t> tutorial, double speed, std::opt
         at = run.start + run.length;
     }
     append(result.bytes, tutorial.subspan(at));
+    const StopReplay before = replay_stops(tutorial);
     check(result, digests(before, 0, before.stops.size()), before.last_digest);
     return result;
 }
@@ -158,10 +161,11 @@ namespace {
 // Whether the part writes cursor characters before it reads a cursor record: then it
 // needs the interpreter's cursor of a fresh start, else the cursor a fresh start shows.
 bool writes_at_fresh_cursor(std::span<const std::uint8_t> part) {
-    int first = 0;  // the first record start of either kind
-    replay_stops(part, {}, [&](std::size_t, std::uint8_t b) {
-        if (first == 0 && (b == op::cursor || b == op::cursor << 4)) first = op::cursor;
-        if (first == 0 && (b == op::cursor_character || b == op::cursor_character << 4)) first = op::cursor_character;
+    int first = 0;  // the first record of either kind
+    RecordWalker().walk(part, [&](const Record& record) {
+        const std::uint8_t b = part[record.offset];
+        if (first == 0 && (b == op::cursor || b == state::cursor_column)) first = op::cursor;
+        if (first == 0 && (b == op::cursor_character || b == state::cursor_character)) first = op::cursor_character;
     });
     return first == op::cursor_character;
 }

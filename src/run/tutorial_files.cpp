@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -78,20 +79,28 @@ int take_lock(const std::string& path) {
     return 0;
 }
 
-bool copy_file(const std::string& from, const std::string& to) {
+enum class Copy : std::uint8_t { made, name_taken, failed };
+
+// A copy made afresh at `to`, with the mode of `from` from its first moment, then its
+// owner and group where they may be given. A copy that fails is removed.
+Copy copy_file(const std::string& from, const std::string& to) {
     int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (in < 0) return false;
+    if (in < 0) return Copy::failed;
     struct stat st;
     if (::fstat(in, &st) != 0) {
         ::close(in);
-        return false;
+        return Copy::failed;
     }
     int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 0777);
     if (out < 0) {
+        bool taken = errno == EEXIST;
         ::close(in);
-        return false;
+        return taken ? Copy::name_taken : Copy::failed;
     }
-    bool ok = true;
+    if (::fchown(out, st.st_uid, st.st_gid) != 0 && ::fchown(out, static_cast<uid_t>(-1), st.st_gid) != 0) {
+        // Neither could be given: the copy stays ours, with the tutorial's mode bits.
+    }
+    bool ok = ::fchmod(out, st.st_mode & 0777) == 0;
     std::vector<char> block(64 * 1024);
     for (;;) {
         ssize_t n = ::read(in, block.data(), block.size());
@@ -110,7 +119,33 @@ bool copy_file(const std::string& from, const std::string& to) {
     if (::fsync(out) != 0) ok = false;
     if (::close(out) != 0) ok = false;
     if (!ok) ::unlink(to.c_str());
-    return ok;
+    return ok ? Copy::made : Copy::failed;
+}
+
+// A name beside `backup` for the new backup while it is made: BACKUP.XXXXXX, six letters
+// or digits that no file there has.
+std::string name_for_new_backup(const std::string& backup) {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
+    std::string name = backup + ".";
+    for (int i = 0; i < 6; ++i) name += letters[pick(random)];
+    return name;
+}
+
+// The tutorial under a new name beside the backup (in `made`): a second name (a hard
+// link), or a copy where the filesystem refuses links. False when neither can be made.
+bool second_name_or_copy(const std::string& tutorial, const std::string& backup, std::string& made) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        made = name_for_new_backup(backup);
+        if (::linkat(AT_FDCWD, tutorial.c_str(), AT_FDCWD, made.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+        if (errno == EEXIST) continue;
+        bool refused = errno == EPERM || errno == EXDEV || errno == EMLINK || errno == EOPNOTSUPP;
+        if (!refused) return false;
+        Copy copy = copy_file(tutorial, made);
+        if (copy != Copy::name_taken) return copy == Copy::made;
+    }
+    return false;
 }
 
 }  // namespace
@@ -153,12 +188,13 @@ bool keep_stale_work_file(const std::string& work, std::string& kept) {
 }
 
 bool make_backup(const std::string& tutorial, const std::string& backup) {
-    if (::unlink(backup.c_str()) != 0 && errno != ENOENT) return false;
-    if (::linkat(AT_FDCWD, tutorial.c_str(), AT_FDCWD, backup.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-        bool refused = errno == EPERM || errno == EXDEV || errno == EMLINK || errno == EOPNOTSUPP;
-        if (!refused || !copy_file(tutorial, backup)) return false;
-    }
-    return pc::sync_folder_of(backup);
+    std::string made;
+    if (!second_name_or_copy(tutorial, backup, made)) return false;
+    // In one step the new backup takes the name: the old one stays until then. (Where the
+    // backup already was a name of the tutorial, the rename leaves both names: one goes.)
+    bool renamed = ::rename(made.c_str(), backup.c_str()) == 0;
+    ::unlink(made.c_str());
+    return renamed && pc::sync_folder_of(backup);
 }
 
 const char* replace_tutorial(const std::string& work, const std::string& tutorial) {

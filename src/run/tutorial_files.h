@@ -25,9 +25,10 @@ void drop_old_locks(const std::string& tutorial);
 // a work file is there and cannot be kept.
 bool keep_stale_work_file(const std::string& work, std::string& kept);
 
-// The backup: the old backup goes, and the tutorial gets the backup's name as a second
-// name (a hard link; a copy where links are refused). The tutorial's own name is never
-// given up. Synced to the folder. False when it cannot be made.
+// The backup: the tutorial gets a second name beside the backup, BACKUP.XXXXXX (a hard
+// link; a copy where links are refused), which then takes the backup's name in one rename.
+// The tutorial's own name is never given up, and the old backup stays until the new one
+// is whole. Synced to the folder. False when it cannot be made (the old backup is kept).
 bool make_backup(const std::string& tutorial, const std::string& backup);
 
 // The work file takes the tutorial's name in one rename, synced to the folder: at every

@@ -82,7 +82,8 @@ PasswordGate pass_password_gate(bool ask_empty) {
     }
     std::string stored;
     if (!read_stored_password(stored)) return PasswordGate::too_long;
-    if (stored.empty() && !ask_empty) return PasswordGate::open;
+    // A read error cut the password short: nothing is asked, the caller reports it.
+    if (in.failed() || (stored.empty() && !ask_empty)) return PasswordGate::open;
     for (;;) {
         char typed[password_field_size] = "";
         if (ask_password("Enter password: ", typed, password_field_size) != 0) return PasswordGate::refused;

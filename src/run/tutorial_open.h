@@ -40,7 +40,8 @@ enum class PasswordGate { open, too_long, refused };
 // A password record at the head of editor.tutorial_in is asked for with the masked field
 // until it is typed exactly; the input then stands behind it. Without one the input goes
 // back to its start. An empty password is asked for only when `ask_empty` is set.
-// refused: Esc was pressed; too_long: it can never be typed into the field.
+// refused: Esc was pressed; too_long: it can never be typed into the field. After a read
+// error the gate opens without asking: the input's failed() is for the caller to report.
 PasswordGate pass_password_gate(bool ask_empty);
 
 }  // namespace vk

@@ -70,7 +70,9 @@ TEST_P(ExchangeFile, BecomesACommentaryRecord) {
     ASSERT_TRUE(file);
     feed_byte(0x09);
     feed_byte(0xFD);
-    feed_commentary_file(*file);
+    std::string record;
+    ASSERT_TRUE(read_commentary_file(*file, record));
+    feed_commentary(record);
     int row = editor.tutorial_in->get();
     EXPECT_EQ(row, 1);
     feed_byte(static_cast<std::uint8_t>(row));

@@ -38,15 +38,15 @@ const UndoCase undo_cases[] = {
     {"TwoGoesBackTwoStops", "abcd", "key u\ntype 2\nkey Enter", "cdefgh", keys_a_to_h()},
     {"AtLeastTheStopCountGoesToTheFirst", "abcd", "key U\ntype 9\nkey Enter", "abcdefgh", keys_a_to_h()},
     {"NegativeSkipsAhead", "abcd", "key U\ntype -2\nkey Enter", "gh", keys_a_to_h()},
-    // The stop read again after a marker counts twice: 1 given there leads back to that
-    // same stop. The x ends the marker's wait and the stop read again beeps at it; the
-    // replay stops at the marker in front of the stop, which is asked about (n keeps it).
-    {"AfterAMarkerOneLeadsToTheSameStop", "abcd", "key (\nkey x\nhold A\nhold\nkey U\ntype 1\nkey Enter",
-     "nefgh", keys_a_to_h().substr(0, 12) + bytes({0x09, 0xFC}) + keys_a_to_h().substr(12), true},
+    // The stop read again after a marker counts once: 1 given there leads to the stop
+    // before it. The x ends the marker's wait and the stop read again beeps at it; after
+    // d the replay meets the marker in front of e, which is asked about (n keeps it).
+    {"AfterAMarkerOneLeadsToTheStopBefore", "abcd", "key (\nkey x\nhold A\nhold\nkey U\ntype 1\nkey Enter",
+     "dnefgh", keys_a_to_h().substr(0, 12) + bytes({0x09, 0xFC}) + keys_a_to_h().substr(12), true},
     // The replay starts again in single-key mode, so the automatic key marker changes the
     // mode and is asked about, not dropped as one that repeats the mode in force.
     {"AnAutomaticKeyMarkerIsAskedAboutAgain", "abcd", "key [\nkey x\nhold A\nhold\nkey U\ntype 1\nkey Enter",
-     "nefgh", keys_a_to_h().substr(0, 12) + bytes({0x09, 0xFF}) + keys_a_to_h().substr(12), true},
+     "dnefgh", keys_a_to_h().substr(0, 12) + bytes({0x09, 0xFF}) + keys_a_to_h().substr(12), true},
 };
 
 class Undo : public ::testing::TestWithParam<UndoCase> {};
@@ -62,8 +62,8 @@ TEST_P(Undo, CommitsAndReplaysUpToTheChosenStop) {
     EXPECT_EQ(s.steps_left(), 0u);
     EXPECT_EQ(s.beeped(), c.beeps) << "a key was asked for at another stop";
     EXPECT_EQ(hex(s.tutorial()), hex(c.expected));
-    // The backup is the file as the undo committed it.
-    EXPECT_EQ(hex(s.backup()), hex(c.expected));
+    // The backup is the tutorial as the run found it.
+    EXPECT_EQ(hex(s.backup()), hex(keys_a_to_h()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Undo, ::testing::ValuesIn(undo_cases),
@@ -100,12 +100,14 @@ TEST(Undo, EscChangesNothing) {
 TEST(Undo, CommittedFileKeepsTheMarkersAndTheReplayDropsRedundantOnes) {
     Session s;
     s.start(keys_a_to_h());
-    // ) at a, where delays are used already: written all the same, dropped on the replay.
+    // ) at a, where delays are used already: written all the same, dropped on the replay
+    // that follows U 1 at c, which waits at b.
     s.steps("hold A\nhold\nkey )\nkey a\nkey b\nhold A\nhold\nkey U\ntype 1\nkey Enter");
     s.steps(key_steps("bcdefgh"));
     EXPECT_EQ(s.run(), 0);
     EXPECT_EQ(s.steps_left(), 0u);
-    EXPECT_EQ(hex(s.backup()), hex(bytes({0x09, 0xFB}) + keys_a_to_h()));
+    EXPECT_FALSE(s.beeped());
+    EXPECT_EQ(hex(s.backup()), hex(keys_a_to_h()));
     EXPECT_EQ(hex(s.tutorial()), hex(keys_a_to_h()));
 }
 

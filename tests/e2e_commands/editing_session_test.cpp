@@ -88,9 +88,9 @@ TEST_F(EditingSession, EveryCommandThenSaveAndASecondRunAsksOnlyAboutTheMarkers)
         // The old note comes back, and is taken out.
         + "snap\n" + command("d")
         + command("]") + "key c\n"               // single key marker in front of c
-        // At d the stop count is 10 (a, b, c and the old note counted twice, the new one
-        // once): undo 5 commits the file and replays up to d again, where it waits.
-        + command("U") + "type 5\nkey Enter\n"
+        // d is the file's fifth stop (a, b, the new note, c, d; the old note is out): undo 0
+        // commits the file and replays up to d again, where it waits.
+        + command("U") + "type 0\nkey Enter\n"
         + command(")") + "key d\n"               // use delay marker in front of d
         + command("Alt-X") + "key 2\nkey y\n";   // e: save; e and f pass untouched
     RunResult first = edit(script);
@@ -117,9 +117,9 @@ TEST_F(EditingSession, EveryCommandThenSaveAndASecondRunAsksOnlyAboutTheMarkers)
               "text 2,1 \"end\"\n"
               "key e\n"
               "key f\n");
-    // The backup is the file as the undo committed it; the exchange file holds the note
-    // that was taken out.
-    EXPECT_NE(read_file(dir / "lesson.bak"), original);
+    // The backup is the tutorial as the run found it, though an undo replaced it on the
+    // way; the exchange file holds the note that was taken out.
+    EXPECT_EQ(read_file(dir / "lesson.bak"), original);
     EXPECT_FALSE(file_exists(dir / "lesson.$$$"));
     EXPECT_EQ(read_file(dir / "VKEDIT.TMP"), "Old note");
     EXPECT_EQ(read_file(dir / "editor-calls.txt"), "VKEDIT.TMP PROMPT=[vkedit] $P$G\n");

@@ -1,16 +1,22 @@
 // The built vkedit against a hostile world: a really full filesystem, a backup that cannot
-// be made, names like the work file's, a second run on the same tutorial, a tutorial of
-// 2 GiB, files that are not files, planted links, the tutorial's mode, the shell, and the
-// work file of an earlier run.
+// be made, read errors, names like the work file's, a second run on the same tutorial, a
+// tutorial of 2 GiB, files that are not files, planted links, the tutorial's mode, the
+// shell, and the work file of an earlier run.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "../host_script/vkedit_run.h"
 
@@ -32,6 +38,51 @@ std::string big_lesson(int kib) {
     std::string text = "text 1,1 \"Lesson\"\ndelay 3\nkey a\n";
     for (int i = 0; i < kib * 4; ++i) text += "data 41*256\n";
     return text + "key b\n";
+}
+
+// Where strace is along PATH; empty when it is not installed.
+std::string strace_program() {
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "/usr/bin:/bin";
+    for (std::size_t at = 0; at <= folders.size();) {
+        std::size_t end = std::min(folders.find(':', at), folders.size());
+        std::string candidate = folders.substr(at, end - at) + "/strace";
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+        at = end + 1;
+    }
+    return "";
+}
+
+bool strace_missing() { return strace_program().empty(); }
+
+// `argv` under strace, the nth read (pread64) of the file at `path` failing with EIO.
+std::vector<std::string> with_failing_read(const std::string& path, int nth, const std::vector<std::string>& argv) {
+    std::vector<std::string> traced{strace_program(), "-f", "-qq", "-o", "/dev/null", "-P", path, "-e", "trace=pread64",
+                                    "-e", "inject=pread64:error=EIO:when=" + std::to_string(nth)};
+    traced.insert(traced.end(), argv.begin(), argv.end());
+    return traced;
+}
+
+// The files that the calls in an strace log create, with the mode each asks for.
+std::vector<std::pair<std::string, unsigned>> created_files(const std::string& log) {
+    static const std::regex creating(R"re(open(?:at)?\((?:AT_FDCWD, )?"([^"]*)", [A-Z_|]*O_CREAT[A-Z_|]*, (0[0-7]*)\) = \d)re");
+    std::vector<std::pair<std::string, unsigned>> made;
+    std::ifstream lines(log);
+    std::smatch m;
+    for (std::string line; std::getline(lines, line);) {
+        if (std::regex_search(line, m, creating)) made.emplace_back(m[1], std::stoul(m[2], nullptr, 8));
+    }
+    return made;
+}
+
+// Entries of `folder` whose names begin with `prefix`.
+std::vector<std::string> names_beginning(const std::string& folder, const std::string& prefix) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) == 0) found.push_back(name);
+    }
+    return found;
 }
 
 // ---- A really full filesystem -------------------------------------------------------------
@@ -104,6 +155,36 @@ TEST(Backup, ThatCannotBeMadeIsReportedAndKeepsTheTutorialAndTheWorkFile) {
     }
 }
 
+// The first replacement of a run, an undo's or the end's, makes the backup of the
+// tutorial as the run found it; a later one leaves that backup alone.
+TEST(Backup, AfterAnUndoIsTheTutorialAsTheRunFoundIt) {
+    const std::string undo = command("U") + "type 0\nkey Enter\n";
+    const std::string save = command("Alt-X") + "key 2\nkey y\n";
+    struct Case {
+        const char* name;
+        std::string steps;
+        int exit_code;
+        bool old_backup;  // a backup of an earlier run stands there
+    };
+    const Case cases[] = {
+        {"an undo, then save", "key n\n" + undo + save, 0, false},
+        {"two undos, then save", "key n\n" + undo + "key a\n" + undo + save, 0, false},
+        {"an undo, then leave without saving", "key n\n" + undo + command("Alt-X") + "key 2\nkey n\n", 1, false},
+        {"an undo with an older backup there", "key n\n" + undo + save, 0, true},
+    };
+    for (const Case& c : cases) {
+        ScriptedRun r;
+        r.tutorial("lesson.tut", lesson);
+        std::string old = read_file(r.dir / "lesson.tut");
+        if (c.old_backup) write_file(r.dir / "lesson.bak", "an earlier run's backup");
+        RunResult res = r.run(c.steps, "lesson");
+        EXPECT_EQ(res.exit_code, c.exit_code) << c.name << res.out;
+        EXPECT_EQ(read_file(r.dir / "lesson.bak"), old) << c.name;
+        EXPECT_EQ(read_file(r.dir / "lesson.tut").size(), old.size() - 3) << c.name;
+        EXPECT_TRUE(names_beginning(r.dir.path(), "lesson.bak.").empty()) << c.name;
+    }
+}
+
 // As another user than root, in a folder open to all: a sticky folder where the old
 // backup is root's (the author may not remove it), and a plain one where the tutorial is
 // root's, so that the kernel refuses a hard link to it (protected hard links) and the
@@ -114,6 +195,17 @@ protected:
         if (::geteuid() != 0) GTEST_SKIP() << "running as another user needs root";
         if (::access(setpriv.c_str(), X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
         ::chmod(r.dir.path().c_str(), 0755);
+        // The build may lie where the other user cannot enter (a clone inside a folder
+        // only its owner may enter): the program runs from a copy beside its two files.
+        std::string bin = r.dir / "bin";
+        ::mkdir(bin.c_str(), 0755);
+        for (const char* file : {"vkedit", "vkedit.VK", "vkedit.HLP"}) {
+            std::filesystem::copy_file(bin_path(file), bin + "/" + file);
+        }
+        program = bin + "/vkedit";
+        if (as_other({program, "--version"}).exit_code != 0) {
+            GTEST_SKIP() << "user 65534 cannot run " << program << ": a folder above it is closed to others";
+        }
         write_file(r.dir / "steps.txt", std::string(save_steps) + "snap\nkey Esc\n");
     }
     std::string folder(const char* name, mode_t mode) {
@@ -123,14 +215,23 @@ protected:
         r.tutorial(std::string(name) + "/lesson.tut", lesson);
         return path;
     }
-    RunResult edit(const std::string& tutorial) {
+    // `argv` as user and group 65534, under `tracer` (a command before it) when given.
+    RunResult as_other(const std::vector<std::string>& argv, const std::vector<std::string>& tracer = {}) {
+        std::vector<std::string> command = tracer;
+        for (const char* word : {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}) {
+            command.push_back(word);
+        }
+        command.insert(command.end(), argv.begin(), argv.end());
         RunOptions options;
         options.env["VKEDIT_SCRIPT"] = r.dir / "steps.txt";
-        return run_program({setpriv, "--reuid=65534", "--regid=65534", "--clear-groups", bin_path("vkedit"), tutorial},
-                           options);
+        return run_program(command, options);
+    }
+    RunResult edit(const std::string& tutorial, const std::vector<std::string>& tracer = {}) {
+        return as_other({program, tutorial}, tracer);
     }
     const std::string setpriv = "/usr/bin/setpriv";
     ScriptedRun r;
+    std::string program;
 };
 
 TEST_F(AsAnotherUser, AnOldBackupOfSomeoneElseInAStickyFolderIsReported) {
@@ -144,19 +245,160 @@ TEST_F(AsAnotherUser, AnOldBackupOfSomeoneElseInAStickyFolderIsReported) {
     EXPECT_EQ(read_file(sticky + "/lesson.tut"), old);
     EXPECT_EQ(read_file(sticky + "/lesson.bak"), "root's");
     EXPECT_EQ(read_file(sticky + "/lesson.$$$").size(), old.size() - 3);
+    EXPECT_TRUE(names_beginning(sticky, "lesson.bak.").empty());
 }
 
+// The copy is made with the tutorial's mode from its first moment (strace shows the mode
+// its creation asks for), and gets the tutorial's group.
 TEST_F(AsAnotherUser, AHardLinkRefusedMakesTheBackupACopy) {
     if (read_file("/proc/sys/fs/protected_hardlinks") != "1\n") GTEST_SKIP() << "hard links are not protected here";
     std::string open = folder("open", 0777);
-    std::string old = read_file(open + "/lesson.tut");
-    RunResult res = edit(open + "/lesson");
+    std::string tutorial = open + "/lesson.tut";
+    ASSERT_EQ(::chown(tutorial.c_str(), 0, 65534), 0);
+    ASSERT_EQ(::chmod(tutorial.c_str(), 0640), 0);
+    std::string old = read_file(tutorial);
+    std::vector<std::string> tracer;
+    std::string log = r.dir / "calls.txt";
+    if (!strace_missing()) tracer = {strace_program(), "-f", "-qq", "-o", log, "-e", "trace=open,openat"};
+    RunResult res = edit(open + "/lesson", tracer);
     EXPECT_EQ(res.exit_code, 0) << res.out;
     EXPECT_EQ(read_file(open + "/lesson.bak"), old);
-    EXPECT_EQ(read_file(open + "/lesson.tut").size(), old.size() - 3);
+    EXPECT_EQ(read_file(tutorial).size(), old.size() - 3);
     struct stat st;
     ASSERT_EQ(::stat((open + "/lesson.bak").c_str(), &st), 0);
     EXPECT_EQ(st.st_nlink, 1u) << "a copy, not a link";
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    if (tracer.empty()) return;
+    int copies = 0;
+    for (const auto& [name, mode] : created_files(log)) {
+        EXPECT_EQ(mode & ~0640u, 0u) << name << " was made " << std::oct << mode;
+        copies += name.find("/lesson.bak.") != std::string::npos;
+    }
+    EXPECT_EQ(copies, 1);
+}
+
+// A copy that does not fit (links refused, a small filesystem nearly full) keeps the
+// previous backup: the new one is made under another name and only then renamed.
+TEST_F(AsAnotherUser, ABackupCopyThatDoesNotFitKeepsThePreviousBackup) {
+    if (read_file("/proc/sys/fs/protected_hardlinks") != "1\n") GTEST_SKIP() << "hard links are not protected here";
+    std::string disk = r.dir / "disk";
+    ::mkdir(disk.c_str(), 0755);
+    // Room for the tutorial and the work file (2 MiB each), not for a copy beside them.
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=5m,mode=0777") != 0) {
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    }
+    struct Unmount {
+        std::string at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{disk};
+    r.tutorial("disk/lesson.tut", big_lesson(2 * 1024));
+    write_file(disk + "/lesson.bak", "the previous backup");
+    std::string old = read_file(disk + "/lesson.tut");
+    RunResult res = edit(disk + "/lesson");
+    EXPECT_EQ(res.exit_code, 1) << res.err;
+    EXPECT_TRUE(has(res, "Could not make backup file")) << res.out;
+    EXPECT_EQ(read_file(disk + "/lesson.bak"), "the previous backup");
+    EXPECT_EQ(read_file(disk + "/lesson.tut"), old);
+    EXPECT_EQ(read_file(disk + "/lesson.$$$").size(), old.size() - 3);
+    EXPECT_TRUE(names_beginning(disk, "lesson.bak.").empty());
+}
+
+// ---- Read errors --------------------------------------------------------------------------
+
+struct ReadErrorCase {
+    const char* name;
+    std::string steps;
+    int nth;          // which read of the tutorial fails
+    bool after_undo;  // an undo has made the edits the tutorial before that
+};
+
+void PrintTo(const ReadErrorCase& c, std::ostream* os) { *os << c.name; }
+
+// A read takes 64 KiB: a 4 MiB tutorial is read in about 64, so in the last case the
+// first file has been read whole by the undo and read 100 fails during the save.
+const ReadErrorCase read_error_cases[] = {
+    {"AtTheFirstRead", "", 1, false},
+    {"DuringASave", save_steps, 20, false},
+    {"DuringAnUndo", undo_steps, 20, false},
+    {"DuringASaveAfterAnUndo", std::string(undo_steps) + command("Alt-X") + "key 2\nkey y\n", 100, true},
+};
+
+class ReadError : public ::testing::TestWithParam<ReadErrorCase> {};
+
+// One read of a 4 MiB tutorial fails: the run says so and ends with exit code 1, and
+// nothing is replaced. The tutorial is the one the run found (or the one its undo made,
+// with the backup the one it found); the work file stays.
+TEST_P(ReadError, OfTheTutorialIsReportedAndNothingIsReplaced) {
+    if (strace_missing()) GTEST_SKIP() << "strace is not installed";
+    const ReadErrorCase& c = GetParam();
+    ScriptedRun r;
+    r.tutorial("lesson.tut", big_lesson(4 * 1024));
+    std::string old = read_file(r.dir / "lesson.tut");
+    write_file(r.dir / "steps.txt", c.steps + "snap\nkey Esc\n");
+    RunOptions options;
+    options.env["VKEDIT_SCRIPT"] = r.dir / "steps.txt";
+    RunResult res =
+        run_program(with_failing_read(r.dir / "lesson.tut", c.nth, {bin_path("vkedit"), r.dir / "lesson"}), options);
+    EXPECT_EQ(res.exit_code, 1) << res.err;
+    EXPECT_TRUE(has(res, "Could not read tutorial file")) << res.out;
+    EXPECT_TRUE(file_exists(r.dir / "lesson.$$$"));
+    if (c.after_undo) {
+        std::string committed = old;
+        committed.erase(committed.find(std::string(3, '\0')), 3);  // the delays before the first key
+        EXPECT_EQ(read_file(r.dir / "lesson.tut"), committed);
+        EXPECT_EQ(read_file(r.dir / "lesson.bak"), old);
+    } else {
+        EXPECT_EQ(read_file(r.dir / "lesson.tut"), old);
+        EXPECT_FALSE(file_exists(r.dir / "lesson.bak"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tutorial, ReadError, ::testing::ValuesIn(read_error_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The player and the export read the same way: an error is no end of the tutorial.
+TEST(ReadError, OfTheTutorialEndsThePlayerAndTheExportWithAMessage) {
+    if (strace_missing()) GTEST_SKIP() << "strace is not installed";
+    ScriptedRun r;
+    r.tutorial("lesson.tut", big_lesson(4 * 1024));
+    write_file(r.dir / "steps.txt", "snap\nkey Esc\n");
+    RunOptions options;
+    options.env["VKEDIT_SCRIPT"] = r.dir / "steps.txt";
+    const std::string tutorial = r.dir / "lesson.tut";
+    RunResult play = run_program(with_failing_read(tutorial, 20, {bin_path("vkplay"), r.dir / "lesson"}), options);
+    EXPECT_EQ(play.exit_code, 1) << play.err;
+    EXPECT_TRUE(has(play, "Could not read tutorial file")) << play.out;
+
+    const std::string cast = r.dir / "lesson.cast";
+    RunResult exported = run_program(with_failing_read(tutorial, 20, {bin_path("vktut"), "export", tutorial}));
+    EXPECT_EQ(exported.exit_code, 1) << exported.err;
+    EXPECT_NE(exported.err.find("could not read"), std::string::npos) << exported.err;
+    EXPECT_FALSE(file_exists(cast));
+}
+
+// The configuration's read failing ends the run before a file is made; the help file's
+// shows an error box where the help screen would be, and the run goes on.
+TEST(ReadError, OfTheConfigurationEndsTheRunAndOfTheHelpFileIsShown) {
+    if (strace_missing()) GTEST_SKIP() << "strace is not installed";
+    ScriptedRun r;
+    r.tutorial("lesson.tut", lesson);
+    write_file(r.dir / "steps.txt", save_steps);
+    RunOptions options;
+    options.env["VKEDIT_SCRIPT"] = r.dir / "steps.txt";
+    const std::vector<std::string> vkedit{bin_path("vkedit"), r.dir / "lesson"};
+    RunResult config = run_program(with_failing_read(bin_path("vkedit.VK"), 1, vkedit), options);
+    EXPECT_EQ(config.exit_code, 1) << config.err;
+    EXPECT_TRUE(has(config, "could not read config file")) << config.out;
+    EXPECT_FALSE(file_exists(r.dir / "lesson.$$$"));
+
+    write_file(r.dir / "steps.txt", "key n\nhold CA\nhold\nsnap\nkey Esc\nkey Esc\nkey a\nkey b\n");
+    RunResult help = run_program(with_failing_read(bin_path("vkedit.HLP"), 1, vkedit), options);
+    EXPECT_EQ(help.exit_code, 0) << help.err;
+    std::vector<std::string> shown = snaps(help.out);
+    ASSERT_FALSE(shown.empty()) << help.out;
+    EXPECT_NE(shown[0].find("Could not read help file"), std::string::npos) << shown[0];
+    EXPECT_TRUE(file_exists(r.dir / "lesson.bak"));
 }
 
 // ---- Names, a second run, size ------------------------------------------------------------
@@ -282,6 +524,39 @@ TEST(Links, PlantedAsWorkFileOrExchangeFileAreNotWrittenThrough) {
     struct stat st;
     ASSERT_EQ(::lstat((r.dir / "lesson.tut").c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
+}
+
+// Every file the run makes beside a 0600 tutorial (the work file, the undo's new one,
+// VKEDIT.TMP with the text of a commentary taken out) is 0600 from its first moment:
+// strace shows the mode each creating open asks for.
+TEST(Modes, FilesMadeBesideA0600TutorialAreNeverWiderFromTheStart) {
+    if (strace_missing()) GTEST_SKIP() << "strace is not installed";
+    ScriptedRun r;
+    r.tutorial("lesson.tut", "text 1,1 \"Lesson\"\nkey a\ncommentary 12x3 at 5,5 \"Old note\"\nkey b\nkey c\n");
+    ::chmod((r.dir / "lesson.tut").c_str(), 0600);
+    std::string log = r.dir / "calls.txt";
+    write_file(r.dir / "steps.txt", "key n\nkey a\n" + command("d") + command("U") + "type 0\nkey Enter\n" +
+                                        command("Alt-X") + "key 2\nkey y\n");
+    RunOptions options;
+    options.cwd = r.dir.path();
+    options.env["VKEDIT_SCRIPT"] = r.dir / "steps.txt";
+    RunResult res = run_program(
+        {strace_program(), "-f", "-qq", "-o", log, "-e", "trace=open,openat", bin_path("vkedit"), r.dir / "lesson"},
+        options);
+    EXPECT_EQ(res.exit_code, 0) << res.out;
+    int work_files = 0, exchange_files = 0;
+    for (const auto& [name, mode] : created_files(log)) {
+        EXPECT_EQ(mode & ~0600u, 0u) << name << " was made " << std::oct << mode;
+        work_files += name.ends_with("lesson.$$$");
+        exchange_files += name.ends_with("VKEDIT.TMP");
+    }
+    EXPECT_EQ(work_files, 2);
+    EXPECT_EQ(exchange_files, 1);
+    for (const char* name : {"lesson.tut", "lesson.bak", "VKEDIT.TMP"}) {
+        struct stat st;
+        ASSERT_EQ(::stat((r.dir / name).c_str(), &st), 0) << name;
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << name;
+    }
 }
 
 TEST(Modes, ASavedOrCommittedTutorialKeepsItsModeOwnerAndGroup) {

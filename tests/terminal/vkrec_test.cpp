@@ -112,6 +112,51 @@ TEST_F(Recorder, LessPagingThroughAKnownFile) {
         << shown[1].screen;
 }
 
+// A recording edited from the command line: two pages cut out, the pauses halved, the
+// recording joined to itself. Every stop left shows what less showed when its key came.
+TEST_F(Recorder, ARecordingCutRetimedAndJoined) {
+    if (find_program("less").empty()) GTEST_SKIP() << "less is not installed";
+    std::string lines;
+    for (int i = 1; i <= 120; ++i) lines += "Line " + std::to_string(i) + " of a known file\n";
+    write_file(dir / "known.txt", lines);
+    start("sh -c 'less known.txt; echo less \"done\"; sleep 1'");
+    press("Line 24 ", "Space");
+    press("Line 48 ", "Space");
+    press("Line 72 ", "Space");
+    press("Line 96 ", "q");
+    finish("less done");
+    auto vktut = [&](const std::vector<std::string>& args) {
+        std::vector<std::string> argv{bin_path("vktut")};
+        argv.insert(argv.end(), args.begin(), args.end());
+        RunOptions options;
+        options.cwd = dir.path();
+        return run_program(argv, options);
+    };
+
+    RunResult r = vktut({"cut", "rec.tut", "2-3", "-o", "cut.tut"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::vector<Stop> kept = shown;
+    kept.erase(kept.begin() + 1, kept.begin() + 3);
+    expect_stops(dir / "cut.tut", kept, last);
+
+    r = vktut({"retime", "rec.tut", "--speed", "2", "-o", "fast.tut"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    expect_stops(dir / "fast.tut", shown, last);
+    auto delays = [](const std::string& tutorial) {
+        auto ops = opcodes(tutorial);
+        return std::count(ops.begin(), ops.end(), 0x00);
+    };
+    const auto recorded = delays(read_file(dir / "rec.tut"));
+    EXPECT_GT(recorded, 20);
+    EXPECT_LE(delays(read_file(dir / "fast.tut")), recorded / 2 + 8);
+
+    r = vktut({"join", "rec.tut", "rec.tut", "-o", "twice.tut"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::vector<Stop> twice = shown;
+    twice.insert(twice.end(), shown.begin(), shown.end());
+    expect_stops(dir / "twice.tut", twice, last);
+}
+
 TEST_F(Recorder, AFullScreenProgramThatScrolls) {
     // A header and a footer, and a region between them that scrolls five lines a key.
     write_file(dir / "scroll.sh",

@@ -8,7 +8,6 @@
 #include "export/export.h"
 #include "export/output_file.h"
 #include "export/screen_pixels.h"
-#include "password_option.h"
 #include "export/web_page.h"
 
 namespace vk::vktut {
@@ -24,8 +23,8 @@ constexpr int exit_usage = 2;
 int usage(const std::string& problem) {
     std::cerr << "vktut export: " << problem << "\n"
               << "usage: vktut export [--format cast|cast3|html|svg|png|gif] [--stop N|all] [--scale N] [-o OUT]\n"
-                 "                    [--password TEXT] [--force] [--key-pause SECONDS] [--reading-time SECONDS]\n"
-                 "                    TUTORIAL\n";
+                 "                    [--password TEXT | --password-file FILE] [--force] [--key-pause SECONDS]\n"
+                 "                    [--reading-time SECONDS] TUTORIAL\n";
     return exit_usage;
 }
 
@@ -160,7 +159,7 @@ int export_command(const std::vector<std::string>& tutorials, const ExportOption
     if (tutorials.size() > 1) return usage("one tutorial at a time");
     if (tutorials.empty()) return usage("no tutorial named");
     const fs::path tutorial = tutorials[0];
-    request.password = password_option(password ? std::optional<std::string>(*password) : std::nullopt);
+    if (password) request.password = *password;
     if (!timestamp_from_environment(request.timestamp)) {
         return usage("SOURCE_DATE_EPOCH is not a number of seconds");
     }
