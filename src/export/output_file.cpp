@@ -38,10 +38,14 @@ std::unique_ptr<OutputFile> OutputFile::create(const fs::path& target, bool repl
         return nullptr;
     }
     // mkstemp makes the file for its owner alone: a new file gets the usual mode, a
-    // replaced one keeps its own.
+    // replaced one keeps its own, its owner and its group.
     mode_t mode = 0;
     if (exists && S_ISREG(existing.st_mode)) {
-        mode = existing.st_mode & 07777;
+        // The owner and group too, where this user may give them (else the group alone).
+        if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+            [[maybe_unused]] const int r = ::fchown(fd, static_cast<uid_t>(-1), existing.st_gid);
+        }
+        mode = existing.st_mode & 0777;
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
