@@ -150,7 +150,9 @@ TEST_F(VktutFiles, AReplacedFileKeepsItsModeOwnerAndGroup) {
             if (!file_exists(dir / "out.tut")) build_tutorial("key a\n", dir / "out.tut");
             write_file(c.target, "old");
             ASSERT_EQ(::chmod(c.target.c_str(), mode), 0);
-            if (root) ASSERT_EQ(::chown(c.target.c_str(), 4321, 8765), 0);
+            if (root) {
+                ASSERT_EQ(::chown(c.target.c_str(), 4321, 8765), 0);
+            }
             const RunResult r = vktut(c.args);
             ASSERT_EQ(r.exit_code, 0) << r.err;
             EXPECT_NE(read_file(c.target), "old");
@@ -163,7 +165,9 @@ TEST_F(VktutFiles, AReplacedFileKeepsItsModeOwnerAndGroup) {
             }
             if (c.target == dir / "out.cast") continue;
             ASSERT_EQ(::chmod(c.target.c_str(), 0644), 0);  // the next case starts afresh
-            if (root) ASSERT_EQ(::chown(c.target.c_str(), 0, 0), 0);
+            if (root) {
+                ASSERT_EQ(::chown(c.target.c_str(), 0, 0), 0);
+            }
         }
     }
     // A new file gets the usual mode (the umask of the test run).
@@ -239,7 +243,9 @@ TEST_F(VktutFiles, ThePasswordFromAFileOrStandardInput) {
         const RunResult r = vktut(args, options);
         EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-        if (c.exit_code == 0) EXPECT_NE(r.out.find("inside"), std::string::npos);
+        if (c.exit_code == 0) {
+            EXPECT_NE(r.out.find("inside"), std::string::npos);
+        }
     }
     // Should vktut not have opened the FIFO, the writer still gets a reader and ends.
     const int unblock = ::open((dir / "pw-fifo").c_str(), O_RDONLY | O_NONBLOCK);

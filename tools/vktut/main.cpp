@@ -103,7 +103,7 @@ int build(const fs::path& source, std::optional<fs::path> target, bool force) {
 // cut, retime and join, each with the options it takes.
 int edit(const std::vector<std::string>& args, const vk::CommandLine& line) {
     const bool retiming = args[0] == "retime";
-    if (line.value("--idle-limit") || line.value("--format") ||
+    if (line.value("--idle-limit") || line.value("--format") || line.value("--stop") || line.value("--scale") ||
         (!retiming && (line.value("--speed") || line.value("--max-pause")))) {
         return usage();
     }

@@ -541,7 +541,9 @@ void check_record_starts(BuildResult& result,
     RecordWalker walker;
     walker.walk(result.bytes, at_record);
     walker.finish(at_record);
-    at_record(Record{.offset = result.bytes.size()});
+    Record end;
+    end.offset = result.bytes.size();
+    at_record(end);
 }
 
 }  // namespace
