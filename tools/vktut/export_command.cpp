@@ -77,11 +77,12 @@ std::optional<std::uint64_t> whole_number(const std::string& text, std::uint64_t
 }
 
 // --stop and --scale, where the format takes them; the usage's complaint, else empty.
-std::string picture_options(const Format& format, const ExportOptions& options, ExportRequest& request) {
+std::string picture_options(const Format& format, const ExportOptions& options, ExportRequest& request,
+                            bool& every_stop) {
     if (options.stop) {
         if (!format.one_screen) return "--stop is for svg and png (a gif shows every stop)";
         if (*options.stop == "all") {
-            request.every_stop = true;
+            every_stop = true;
         } else if (auto n = whole_number(*options.stop, UINT32_MAX)) {
             request.stop = *n;
         } else {
@@ -94,7 +95,7 @@ std::string picture_options(const Format& format, const ExportOptions& options, 
         if (!n) return "--scale takes 1 to " + std::to_string(largest_scale) + ", not '" + *options.scale + "'";
         request.scale = static_cast<int>(*n);
     }
-    if (request.every_stop && options.out && *options.out == "-") {
+    if (every_stop && options.out && *options.out == "-") {
         return "--stop all writes one file a stop: -o names them (OUT-01, OUT-02, ...), not -";
     }
     return {};
@@ -123,17 +124,17 @@ std::string pause_options(const ExportOptions& options, StopPauses& pauses) {
     return {};
 }
 
-// Writes a whole file in one step, keeping one already there unless `force`.
-bool write_file(const fs::path& target, std::string_view bytes, bool force) {
-    std::string error;
+// Writes a whole file in one step, keeping one already there unless `force`; `error` says
+// why when it fails.
+bool write_file(const fs::path& target, std::string_view bytes, bool force, std::string& error) {
     auto file = OutputFile::create(target, force, error);
     if (file && file->write(bytes) && file->commit(error)) return true;
-    std::cerr << "vktut: " << (error.empty() ? "cannot write " + target.string() : error) << "\n";
+    if (error.empty()) error = "cannot write " + target.string();
     return false;
 }
 
 // The files of --stop all: STEM-01.EXT, STEM-02.EXT, ..., as many digits as the last needs.
-fs::path numbered(const fs::path& first_name, std::size_t number, std::size_t count) {
+fs::path numbered(const fs::path& first_name, std::uint64_t number, std::uint64_t count) {
     const std::size_t digits = std::max<std::size_t>(2, std::to_string(count).size());
     std::string n = std::to_string(number);
     n.insert(0, digits - n.size(), '0');
@@ -153,7 +154,10 @@ int export_command(const std::vector<std::string>& tutorials, const ExportOption
         format = find_format(*options.format);
         if (!format) return usage("unknown format '" + *options.format + "' (" + format_names + ")");
     }
-    if (std::string problem = picture_options(*format, options, request); !problem.empty()) return usage(problem);
+    bool every_stop = false;
+    if (std::string problem = picture_options(*format, options, request, every_stop); !problem.empty()) {
+        return usage(problem);
+    }
     if (std::string problem = pause_options(options, request.pauses); !problem.empty()) return usage(problem);
     if (out && out->empty()) return usage("-o needs a file name");
     if (tutorials.size() > 1) return usage("one tutorial at a time");
@@ -167,7 +171,13 @@ int export_command(const std::vector<std::string>& tutorials, const ExportOption
     request.format = format->format;
     request.web_dir = web_files_beside(program);
     request.configuration = player_configuration_beside(program);
-
+    const fs::path target = out ? fs::path(*out) : fs::path(tutorial).replace_extension(format->extension);
+    std::string unwritten;  // why a picture of --stop all could not be written
+    if (every_stop) {
+        request.each_stop = [&](std::uint64_t number, std::uint64_t count, const std::string& picture) {
+            return write_file(numbered(target, number, count), picture, options.force, unwritten);
+        };
+    }
     const bool picture = format->format == ExportFormat::svg || format->format == ExportFormat::png ||
                          format->format == ExportFormat::gif;
     if (out && *out == "-") {
@@ -181,7 +191,6 @@ int export_command(const std::vector<std::string>& tutorials, const ExportOption
         std::cout << result.output;  // a picture, which comes whole
         return std::cout.flush() ? exit_ok : exit_failed;
     }
-    const fs::path target = out ? fs::path(*out) : fs::path(tutorial).replace_extension(format->extension);
     if (!picture) {
         // A cast or a page goes to its file as it is made.
         std::string error;
@@ -201,17 +210,19 @@ int export_command(const std::vector<std::string>& tutorials, const ExportOption
         return exit_failed;
     }
     ExportResult result = export_tutorial(request);
+    if (!unwritten.empty()) {
+        std::cerr << "vktut: " << unwritten << "\n";
+        return exit_failed;
+    }
     if (!result.error.empty()) {
         std::cerr << "vktut: " << result.error << "\n";
         return exit_failed;
     }
-    if (!request.every_stop) return write_file(target, result.output, options.force) ? exit_ok : exit_failed;
-    for (std::size_t i = 0; i < result.pictures.size(); ++i) {
-        if (!write_file(numbered(target, i + 1, result.pictures.size()), result.pictures[i], options.force)) {
-            return exit_failed;
-        }
-    }
-    return exit_ok;
+    if (every_stop) return exit_ok;  // each written as it came
+    std::string error;
+    if (write_file(target, result.output, options.force, error)) return exit_ok;
+    std::cerr << "vktut: " << error << "\n";
+    return exit_failed;
 }
 
 }  // namespace vk::vktut
