@@ -4,12 +4,15 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "record/emulation.h"
 #include "record/frame.h"
@@ -71,6 +74,42 @@ std::unique_ptr<PtyProgram> PtyProgram::start(const std::vector<std::string>& co
     return std::unique_ptr<PtyProgram>(new PtyProgram(master, pid));
 }
 
+namespace {
+
+// The system calls a program that waits for its terminal sits in.
+constexpr long input_waits[] = {
+    SYS_read, SYS_readv, SYS_pselect6, SYS_ppoll, SYS_epoll_pwait,
+#ifdef SYS_poll
+    SYS_poll,
+#endif
+#ifdef SYS_select
+    SYS_select,
+#endif
+#ifdef SYS_epoll_wait
+    SYS_epoll_wait,
+#endif
+};
+
+}  // namespace
+
+std::optional<bool> PtyProgram::reading_input() const {
+    if (master_ < 0) return std::nullopt;
+    const pid_t foreground = ::tcgetpgrp(master_);
+    if (foreground <= 0) return std::nullopt;
+    // "NR args..." while it sleeps in a call, "running" while it runs.
+    std::ifstream in("/proc/" + std::to_string(foreground) + "/syscall");
+    std::string first;
+    if (!(in >> first)) return std::nullopt;
+    if (first == "running") return false;
+    char* end = nullptr;
+    const long call = std::strtol(first.c_str(), &end, 10);
+    if (*end) return std::nullopt;
+    for (long wait : input_waits) {
+        if (call == wait) return true;
+    }
+    return false;
+}
+
 PtyProgram::~PtyProgram() {
     if (!exited_) hang_up();
     close_master();
@@ -107,10 +146,36 @@ int PtyProgram::wait() {
     return status_;
 }
 
+// Whether the program has ended within `limit`, without reaping it: while it is a zombie
+// its number stays its process group's, so that the group can still be signalled safely.
+bool PtyProgram::ended_within(std::chrono::milliseconds limit) {
+    using namespace std::chrono;
+    const auto until = steady_clock::now() + limit;
+    for (;;) {
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 && errno != EINTR) {
+            return true;  // not ours to wait for any more
+        }
+        if (info.si_pid == pid_) return true;
+        if (steady_clock::now() >= until) return false;
+        ::usleep(20'000);
+    }
+}
+
 void PtyProgram::hang_up() {
-    if (!exited_) ::kill(pid_, SIGHUP);
+    using namespace std::chrono_literals;
+    if (!exited_) {
+        // The whole process group: what the program started in it gets the hang-up too.
+        ::kill(-pid_, SIGHUP);
+        close_master();
+        const bool ended = ended_within(2s);
+        // What is left of the group ignored the hang-up: it is killed, so that nothing of
+        // the recording runs on without a terminal.
+        ::kill(-pid_, SIGKILL);
+        if (ended || ended_within(2s)) ::waitpid(pid_, &status_, WNOHANG);
+        exited_ = true;
+    }
     close_master();
-    wait();
 }
 
 }  // namespace vk::record

@@ -5,7 +5,9 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,17 +30,23 @@ class PtyProgram {
     int master() const { return master_; }
     // All of `bytes`, waiting (without spinning) while the terminal's buffer is full.
     void send(std::string_view bytes);
+    // Whether the program in the foreground of its terminal is waiting in a call that reads
+    // or waits for input (read, poll, select and the like), from /proc; nullopt where that
+    // cannot be seen. A key typed then is taken as the program is ready for it.
+    std::optional<bool> reading_input() const;
     // Whether the program has exited, without waiting.
     bool exited();
     // Waits for the program's end; its wait status.
     int wait();
-    // Ends the program: hang-up, the terminal closed, and its end waited for.
+    // Ends the program: a hang-up to its process group and the terminal closed; what of
+    // the group is still there about 2 s later is killed. Never waits longer than 4 s.
     void hang_up();
     int status() const { return status_; }
 
   private:
     PtyProgram(int master, pid_t pid) : master_(master), pid_(pid) {}
     void close_master();
+    bool ended_within(std::chrono::milliseconds limit);
 
     int master_;
     pid_t pid_;
