@@ -24,7 +24,7 @@ file(GLOB VKEDIT_EXAMPLES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/*.vkt)
 foreach(src ${VKEDIT_EXAMPLES})
   get_filename_component(stem ${src} NAME_WE)
   add_custom_command(OUTPUT ${VKEDIT_BIN_DIR}/${stem}.tut
-    COMMAND vktut build ${src} -o ${VKEDIT_BIN_DIR}/${stem}.tut
+    COMMAND vktut build --force ${src} -o ${VKEDIT_BIN_DIR}/${stem}.tut
     DEPENDS vktut ${src} VERBATIM)
   list(APPEND VKEDIT_SHIPPED_OUT ${VKEDIT_BIN_DIR}/${stem}.tut)
   list(APPEND VKEDIT_SAMPLES ${VKEDIT_BIN_DIR}/${stem}.tut)

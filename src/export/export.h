@@ -68,7 +68,8 @@ struct ExportResult {
 ExportResult export_tutorial(const ExportRequest& request);
 
 // The command `vktut export [--format F] [--stop N|all] [--scale N] [-o OUT] [--password P]
-// TUTORIAL`, its options as given (null when not); `program` is vktut's own path (the
+// TUTORIAL`, its options as given (null when not; the password as read from wherever it
+// came); `program` is vktut's own path (the
 // page's parts and the player's configuration lie beside it). Returns the exit code.
 struct ExportOptions {
     const std::string* format = nullptr;

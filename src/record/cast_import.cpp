@@ -5,12 +5,11 @@
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 
 #include "record/cast_reader.h"
 #include "record/emulation.h"
+#include "record/input_file.h"
 #include "record/record_writer.h"
 #include "record/tutorial_file.h"
 #include "record/typed_keys.h"
@@ -118,12 +117,11 @@ int import_command(const std::string& cast_path, const std::string* tutorial_pat
             return exit_usage;
         }
     }
-    std::ifstream in(cast_path, std::ios::binary);
-    if (!in) {
-        std::cerr << "vktut: cannot read " << cast_path << "\n";
+    std::string text, error;
+    if (!record::read_regular_file(cast_path, text, error)) {
+        std::cerr << "vktut: " << error << "\n";
         return exit_failed;
     }
-    const std::string text(std::istreambuf_iterator<char>(in), {});
     ImportResult r = import_cast(text, idle);
     if (!r.error.empty()) {
         std::cerr << "vktut: " << cast_path << ": " << r.error << "\n";
@@ -132,7 +130,6 @@ int import_command(const std::string& cast_path, const std::string* tutorial_pat
     std::string target = tutorial_path
                              ? *tutorial_path
                              : std::filesystem::path(cast_path).replace_extension(".tut").string();
-    std::string error;
     if (!record::write_tutorial(target, r.bytes, force, error)) {
         std::cerr << "vktut: " << error << "\n";
         return exit_failed;

@@ -28,9 +28,26 @@ std::string failure(const std::string& what, const std::string& path) {
     return "cannot " + what + " " + path + ": " + std::strerror(errno);
 }
 
+// The new file takes the mode, owner and group of the file it replaces, set before a byte
+// is written, so that it is never open to more users than the old one was. Owner and group
+// are kept where this process may set them (the group alone where it may set only that).
+void take_attributes_of(const std::string& path, int fd) {
+    struct stat old;
+    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+            [[maybe_unused]] int r = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        }
+        ::fchmod(fd, old.st_mode & 0777);
+        return;
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+}
+
 }  // namespace
 
-bool write_tutorial(const std::string& path, const std::vector<std::uint8_t>& bytes, bool overwrite,
+bool write_tutorial(const std::string& path, std::span<const std::uint8_t> bytes, bool overwrite,
                     std::string& error) {
     namespace fs = std::filesystem;
     if (!overwrite && fs::exists(fs::symlink_status(path))) {
@@ -45,10 +62,8 @@ bool write_tutorial(const std::string& path, const std::vector<std::uint8_t>& by
         error = failure("write in", folder.string());
         return false;
     }
-    // mkstemp makes the file for its owner alone; a tutorial gets the usual mode.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    // mkstemp makes the file for its owner alone.
+    take_attributes_of(path, fd);
     bool ok = write_all(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     if (!ok) error = failure("write", temp);
     if (::close(fd) != 0 && ok) {

@@ -42,7 +42,7 @@ bool read_whole_tutorial(const std::string& path, std::vector<std::uint8_t>& byt
         got += n;
     }
     // A read error ends the reading early: what was read is not the whole tutorial.
-    if (got != bytes.size() || in->get() >= 0) {
+    if (got != bytes.size() || in->get() >= 0 || in->failed()) {
         error = "cannot read " + path + " to its end";
         return false;
     }
@@ -81,7 +81,11 @@ bool put_tutorial(const std::string& path, const std::vector<std::uint8_t>& byte
         error = why;
         return false;
     };
-    auto out = DosFile::open(temp, DosFile::Access::write, DosFile::Kind::binary);
+    // The old file's permission bits from the first moment: a 0600 tutorial is never
+    // readable by others beside itself.
+    struct stat st;
+    const unsigned mode = ::stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0666;
+    auto out = DosFile::open(temp, DosFile::Access::write, DosFile::Kind::binary, mode);
     if (!out) return fail(because("cannot write " + temp));
     if (auto old = DosFile::open(path, DosFile::Access::read, DosFile::Kind::binary)) {
         out->take_permissions_of(*old);

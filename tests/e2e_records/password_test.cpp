@@ -2,13 +2,26 @@
 // the next ones.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
+#include "stream/format.h"
 #include "support/files.h"
 #include "support/scripted_edit.h"
 
 namespace vk::test {
 namespace {
+
+// A password as a dump shows it: the stored bytes, never the clear text.
+std::string masked(const std::string& password) {
+    std::string out = "password-masked";
+    char hex[4];
+    for (char c : password) {
+        std::snprintf(hex, sizeof hex, " %02X", static_cast<unsigned char>(c) ^ password_mask);
+        out += hex;
+    }
+    return out;
+}
 
 class PasswordRuns : public ScriptedEdit {
 protected:
@@ -26,7 +39,7 @@ TEST_F(PasswordRuns, SetPasswordStandsAtTheHeadOfTheTutorial) {
     // The record comes first, in front of everything the tutorial held.
     std::string listing = dump();
     EXPECT_NE(listing.find("000000: 09 FA"), std::string::npos) << listing;
-    EXPECT_NE(listing.find("password \"secret\"\n"), std::string::npos) << listing;
+    EXPECT_NE(listing.find(masked("secret") + "\n"), std::string::npos) << listing;
     EXPECT_NE(listing.find("text 1,1 \"Hi\""), std::string::npos) << listing;
 }
 
@@ -57,7 +70,7 @@ TEST_F(PasswordRuns, ChangedPasswordTakesThePlaceOfTheOld) {
     RunResult new_one = edit("type other\nkey Enter\nkey n\nkey a\n");
     EXPECT_EQ(new_one.exit_code, 0) << new_one.err;
     std::string listing = dump();
-    EXPECT_NE(listing.find("password \"other\""), std::string::npos) << listing;
+    EXPECT_NE(listing.find(masked("other") + "\n"), std::string::npos) << listing;
     EXPECT_EQ(listing.find("secret"), std::string::npos) << listing;
 }
 

@@ -147,7 +147,9 @@ RunResult run_program(const std::vector<std::string>& argv, const RunOptions& op
         }
     }
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    r.peak_memory_kib = usage.ru_maxrss;
     r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return r;
 }
@@ -155,7 +157,7 @@ RunResult run_program(const std::vector<std::string>& argv, const RunOptions& op
 void build_tutorial(const std::string& text, const std::string& out_path) {
     std::string source = out_path + ".vkt";
     write_file(source, text);
-    RunResult r = run_program({bin_path("vktut"), "build", source, "-o", out_path});
+    RunResult r = run_program({bin_path("vktut"), "build", "--force", source, "-o", out_path});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     std::remove(source.c_str());
 }

@@ -49,6 +49,7 @@ struct RunResult {
     int exit_code = -1;   // 128 + signal when killed
     std::string out;
     std::string err;
+    long peak_memory_kib = 0;  // the program's largest resident size (its rusage)
 };
 
 struct RunOptions {

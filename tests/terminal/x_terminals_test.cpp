@@ -105,8 +105,9 @@ class XTerminals : public ::testing::Test {
     }
 
     // Presses each named key at its stop; the names of those that did not pass it. A key
-    // that does not pass is skipped with Space, which ends every key wait.
-    std::set<std::string> press_every_key(const std::string& log) {
+    // that does not pass is skipped with Space, which ends every key wait; so is a key the
+    // terminal keeps, unpressed, since what it opens would take the keys after it.
+    std::set<std::string> press_every_key(const std::string& log, const std::set<std::string>& kept = {}) {
         std::set<std::string> failed;
         for (std::size_t i = 0; i < keys.size(); ++i) {
             EXPECT_TRUE(eventually([&] { return find_in_file(log, marker(i)) != std::string::npos; },
@@ -120,7 +121,8 @@ class XTerminals : public ::testing::Test {
             if (is_character_keysym(keys[i].xdotool)) map_characters_from(i);
             // Should a terminal still read an old key map, the key goes wrong: try again.
             bool ok = false;
-            for (int attempt = 0; attempt < 3 && !keys[i].xdotool.empty() && !ok; ++attempt) {
+            bool press = !keys[i].xdotool.empty() && !kept.contains(keys[i].name);
+            for (int attempt = 0; attempt < 3 && press && !ok; ++attempt) {
                 x->xdotool({"key", keys[i].xdotool});
                 ok = eventually(passed, attempt == 0 ? 1500ms : 800ms);
             }
@@ -294,6 +296,48 @@ TEST_F(XTerminals, Kitty) {
         << "the wheel moved the box:\n" << dump.out;
     expect_shell_clean();
 }
+
+// Every named key in terminals that are tested for their keys alone: the ones that cannot
+// pass there are the ones the README's table names.
+struct KeysInTerminal {
+    const char* name;
+    std::vector<std::string> argv;  // starts the terminal; the command follows
+    std::set<std::string> kept;         // keys the terminal keeps for itself
+    std::set<std::string> unreachable;  // beyond those of every terminal and the kept ones
+};
+
+void PrintTo(const KeysInTerminal& t, std::ostream* os) { *os << t.name; }
+
+class XTerminalKeys : public XTerminals, public ::testing::WithParamInterface<KeysInTerminal> {};
+
+TEST_P(XTerminalKeys, EveryNamedKeyButTheTerminalsOwn) {
+    const KeysInTerminal& t = GetParam();
+    if (auto why = missing_programs({t.argv[0]}); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_TRUE(start_x()) << "Xvfb did not start";
+    std::vector<std::string> argv = t.argv;
+    argv[0] = find_program(argv[0]);
+    start(argv, "script -qefc '" + bin_path("vkedit") + " ./keys.tut' keys.log; echo $? > keys.exit\n");
+    ASSERT_TRUE(eventually([&] { return find_in_file(dir / "keys.log", "Change password?") !=
+                                        std::string::npos; }, 20s));
+    x->xdotool({"mousemove", "100", "100"});
+    std::this_thread::sleep_for(200ms);
+    x->xdotool({"key", "n"});
+    std::set<std::string> failed = press_every_key(dir / "keys.log", t.kept);
+    std::set<std::string> expected = unreachable_everywhere;
+    expected.insert(t.kept.begin(), t.kept.end());
+    expected.insert(t.unreachable.begin(), t.unreachable.end());
+    EXPECT_EQ(listed(failed), listed(expected));
+    std::printf("%s: %zu of %zu named keys pass\n", t.name, keys.size() - failed.size(), keys.size());
+}
+
+const KeysInTerminal keys_in_terminals[] = {
+    {"urxvt", {"urxvt", "-geometry", "100x30+0+0", "-e"}, {"Alt-S"}, {}},
+    // st sends Home for Ctrl-Home, and nothing of Ctrl for Ctrl+-.
+    {"st", {"st", "-g", "100x30+0+0", "-e"}, {}, {"Ctrl-Home", "Ctrl-_"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Terminals, XTerminalKeys, ::testing::ValuesIn(keys_in_terminals),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // urxvt sends its keypad digits' codes for the keypad's editing keys (Num Lock off): each
 // passes the stop of the key it is.

@@ -22,8 +22,10 @@ constexpr int lesson_stops = six_stop_lesson_stops;
 
 class EditProgram : public ::testing::Test {
 protected:
-    RunResult vktut(const std::vector<std::string>& args, const std::string& input = "") {
-        std::vector<std::string> argv{bin_path("vktut")};
+    // The built vktut with the arguments (or another program, such as a tracer that runs it).
+    RunResult vktut(const std::vector<std::string>& args, const std::string& input = "",
+                    const std::string& program = bin_path("vktut")) {
+        std::vector<std::string> argv{program};
         argv.insert(argv.end(), args.begin(), args.end());
         RunOptions options;
         options.cwd = dir.path();
@@ -162,6 +164,8 @@ TEST_F(EditProgram, ALockedTutorialNeedsItsPassword) {
     EXPECT_EQ(read_file(dir / "lesson.bak"), old);
     EXPECT_EQ(read_file(dir / "lesson.tut").substr(0, 2), "\x09\xFA");
     EXPECT_EQ(vktut({"cut", "lesson.tut", "1", "--password", "Sesame"}).exit_code, 0);
+    write_file(dir / "password.txt", "Sesame\n");
+    EXPECT_EQ(vktut({"retime", "lesson.tut", "--speed", "2", "--password-file", "password.txt"}).exit_code, 0);
 }
 
 TEST_F(EditProgram, ATutorialOpenInTheEditorIsNotReplaced) {
@@ -185,6 +189,41 @@ TEST_F(EditProgram, ATutorialOpenInTheEditorIsNotReplaced) {
     EXPECT_EQ(vktut({"cut", "lesson.tut", "2"}).exit_code, 0);
 }
 
+// Under strace: a read of the tutorial that fails is no end of it, and every file made
+// beside a 0600 tutorial is made 0600.
+TEST_F(EditProgram, AReadErrorReplacesNothingAndNewFilesKeepTheMode) {
+    const std::string strace = run_program({"/bin/sh", "-c", "command -v strace"}).out;
+    if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+    const std::string tracer = strace.substr(0, strace.find('\n'));
+    std::string big = lesson;
+    for (int i = 0; i < 3000; ++i) big += "text 1,1 \"page " + std::to_string(i) + "\"\nkey Space\n";
+    build_tutorial(big, dir / "lesson.tut");
+    ::chmod((dir / "lesson.tut").c_str(), 0600);
+    const std::string old = read_file(dir / "lesson.tut");
+
+    const RunResult failed = vktut({"-f", "-qq", "-o", "/dev/null", "-P", dir / "lesson.tut", "-e", "trace=pread64",
+                                    "-e", "inject=pread64:error=EIO:when=1", bin_path("vktut"), "cut", "lesson.tut", "2"},
+                                   "", tracer);
+    EXPECT_EQ(failed.exit_code, 1);
+    EXPECT_EQ(failed.err, "vktut: cannot read lesson.tut to its end\n");
+    EXPECT_EQ(read_file(dir / "lesson.tut"), old);
+    EXPECT_FALSE(file_exists(dir / "lesson.bak"));
+
+    const RunResult traced = vktut({"-f", "-qq", "-o", dir / "trace.log", "-e", "trace=open,openat", bin_path("vktut"),
+                                    "cut", "lesson.tut", "2"},
+                                   "", tracer);
+    ASSERT_EQ(traced.exit_code, 0) << traced.err;
+    const std::string log = read_file(dir / "trace.log");
+    int made = 0;
+    for (std::size_t at = 0; (at = log.find("O_CREAT", at)) != std::string::npos; ++at) {
+        const std::size_t line = log.rfind('\n', at) + 1;
+        EXPECT_NE(log.substr(at, log.find('\n', at) - at).find(", 0600)"), std::string::npos)
+            << log.substr(line, log.find('\n', at) - line);
+        ++made;
+    }
+    EXPECT_GE(made, 2);  // the temporary name and the file made there
+}
+
 TEST_F(EditProgram, BadCommandLinesAreRefusedWithTheUsage) {
     build_tutorial(lesson, dir / "lesson.tut");
     struct Case {
@@ -203,6 +242,10 @@ TEST_F(EditProgram, BadCommandLinesAreRefusedWithTheUsage) {
         {{"join", "lesson.tut", "lesson.tut"}, "vktut join: -o names the joined tutorial"},
         {{"join", "lesson.tut", "-o", "x.tut"}, "vktut join: two tutorials or more"},
     };
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"cut", "lesson.tut", "1", "--speed", "2"},
+                                                 {"join", "lesson.tut", "lesson.tut", "-o", "x.tut", "--stop", "1"}}) {
+        EXPECT_EQ(vktut(args).exit_code, 2) << args[0] << " takes no " << args[args.size() - 2];
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.first_line);
         const RunResult r = vktut(c.args);

@@ -148,7 +148,7 @@ TEST(DumpText, DescribesRecordsInTheTextForm) {
              "000007: 0F 3B 00              key F1\n",
              "00000A: 00 00 00              delay 3\n",
              "00000D: 03 00 A1 50 1F        hcolor 2,1 80 1F\n",
-             "000012: 09 FA D2 00           password \"x\"\n",
+             "000012: 09 FA D2 00           password-masked D2\n",
              "000016: 0F 48 E0              key 48E0  # shows <Alt-224>\n",
              "000019: FE 01 FE FF           hex FE 01 FE FF  # skipped block\n",
          }) {
@@ -203,6 +203,35 @@ TEST(RoundTrip, SeededRandomStreams) {
         }
         expect_round_trip(bytes);
         if (HasFatalFailure()) return;
+    }
+}
+
+// A stream given in pieces dumps as the whole stream does, wherever the pieces end (inside
+// a record, inside a run of delays, inside a record too long to show in its form).
+TEST(StreamDump, PiecesGiveTheSameTextAsTheWhole) {
+    std::mt19937 random(20251223);
+    for (int n = 0; n < 300; ++n) {
+        SCOPED_TRACE(n);
+        Bytes bytes(random() % 3000);
+        for (auto& b : bytes) {
+            const auto pick = static_cast<unsigned>(random());
+            b = static_cast<std::uint8_t>(pick % 3 == 0 ? 0 : pick % 4 == 0 ? pick % 16 : pick >> 8);
+        }
+        if (n % 10 == 0) {  // a skipped block longer than a record is shown in its own form
+            Bytes block(70000 + random() % 1000, static_cast<std::uint8_t>(random() % 3));
+            block.front() = 0xFF;
+            bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2), block.begin(), block.end());
+        }
+        std::string pieces;
+        StreamDump dump([&](std::string_view text) { pieces += text; });
+        for (std::size_t at = 0; at < bytes.size();) {
+            const std::size_t size = std::min<std::size_t>(bytes.size() - at, 1 + random() % (n % 2 ? 7 : 5000));
+            dump.feed(std::span(bytes).subspan(at, size));
+            at += size;
+        }
+        dump.finish();
+        ASSERT_EQ(pieces, dump_text(bytes));
+        if (n % 10 == 0) expect_round_trip(bytes);
     }
 }
 

@@ -79,7 +79,7 @@ TEST_F(VktutProgram, DumpThenBuildGivesBackRandomFiles) {
         write("in.tut", bytes);
         const ProgramRun dump = run("dump " + path("in.tut") + " >" + path("in.txt"));
         ASSERT_EQ(dump.exit_code, 0) << err();
-        ASSERT_EQ(run("build " + path("in.txt") + " -o " + path("out.tut")).exit_code, 0) << err();
+        ASSERT_EQ(run("build --force " + path("in.txt") + " -o " + path("out.tut")).exit_code, 0) << err();
         ASSERT_EQ(read("out.tut"), bytes) << n;
     }
 }

@@ -8,7 +8,6 @@
 #include "export/export.h"
 #include "file_write.h"
 #include "export/screen_pixels.h"
-#include "password_option.h"
 #include "export/web_page.h"
 
 namespace vk::vktut {
@@ -24,7 +23,7 @@ constexpr int exit_usage = 2;
 int usage(const std::string& problem) {
     std::cerr << "vktut export: " << problem << "\n"
               << "usage: vktut export [--format cast|cast3|html|svg|png|gif] [--stop N|all] [--scale N] [-o OUT]\n"
-                 "                    [--password TEXT] TUTORIAL\n";
+                 "                    [--password TEXT | --password-file FILE] TUTORIAL\n";
     return exit_usage;
 }
 
@@ -126,7 +125,7 @@ int export_command(const std::vector<std::string>& tutorials, const ExportOption
     if (tutorials.size() > 1) return usage("one tutorial at a time");
     if (tutorials.empty()) return usage("no tutorial named");
     const fs::path tutorial = tutorials[0];
-    request.password = password_option(password ? std::optional<std::string>(*password) : std::nullopt);
+    if (password) request.password = *password;
     if (!timestamp_from_environment(request.timestamp)) {
         return usage("SOURCE_DATE_EPOCH is not a number of seconds");
     }
@@ -145,15 +144,16 @@ int export_command(const std::vector<std::string>& tutorials, const ExportOption
         return std::cout.flush() ? exit_ok : exit_failed;
     }
     const fs::path target = out ? fs::path(*out) : fs::path(tutorial).replace_extension(format->extension);
+    std::string error;
     if (!request.every_stop) {
-        if (write_atomically(target, result.output)) return exit_ok;
-        std::cerr << "vktut: cannot write " << target.string() << "\n";
+        if (write_atomically(target, result.output, true, error)) return exit_ok;
+        std::cerr << "vktut: " << error << "\n";
         return exit_failed;
     }
     for (std::size_t i = 0; i < result.pictures.size(); ++i) {
         const fs::path name = numbered(target, i + 1, result.pictures.size());
-        if (!write_atomically(name, result.pictures[i])) {
-            std::cerr << "vktut: cannot write " << name.string() << "\n";
+        if (!write_atomically(name, result.pictures[i], true, error)) {
+            std::cerr << "vktut: " << error << "\n";
             return exit_failed;
         }
     }

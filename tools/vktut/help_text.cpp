@@ -3,7 +3,7 @@
 namespace vk::vktut {
 
 const char* const help_text = R"(usage: vktut dump FILE
-       vktut build TEXT [-o FILE]
+       vktut build TEXT [-o FILE] [--force]
        vktut import [-o TUTORIAL] [--idle-limit SECONDS] [--force] RECORDING.cast
        vktut export [--format cast|cast3|html|svg|png|gif] [--stop N|all] [--scale N]
                     [-o OUT] [--password TEXT] TUTORIAL
@@ -11,13 +11,19 @@ const char* const help_text = R"(usage: vktut dump FILE
        vktut retime TUTORIAL [--speed F] [--max-pause SECONDS] [-o OUT]
                     [--password TEXT] [--force]
        vktut join A B... -o OUT [--password TEXT] [--force]
+       (for --password TEXT: --password-file FILE, or --password - for standard input)
        vktut --help | --version
 
 dump   prints the tutorial FILE in the text form below, one record a line:
        OFFSET: BYTES  RECORD, the record's file offset and its first bytes in hex,
-       then the record itself. Building that output gives back the same file.
+       then the record itself; the last line counts bytes and records. Building
+       that output gives back the same file. A password is shown as the bytes
+       the tutorial stores (password-masked), never in clear, so that a dump can
+       be shared; it builds back to the same locked tutorial.
 build  makes a tutorial from the text form; without -o, TEXT's name with .tut.
-       On an error nothing is written: FILE:LINE: what is wrong, exit code 2.
+       An existing tutorial is kept unless --force is given. On an error nothing
+       is written: FILE:LINE: what is wrong, exit code 2. A tutorial must stay
+       below 2 GiB.
 import makes a tutorial from an asciicast recording (version 2 or 3) of at most
        80 x 25: its output as screen records and delays (no pause longer than
        --idle-limit, default 2 seconds), its typed input as keystroke records.
@@ -32,9 +38,9 @@ export plays TUTORIAL as a learner sees it and writes it for the web: an
        file a stop, OUT-01.png, OUT-02.png, ...); or the whole tutorial as an
        animated GIF (gif) that pauses at each stop and names its key.
        OUT is TUTORIAL's name with the format's extension (.cast, .html, .svg,
-       .png, .gif) unless given; -o - writes to standard output. A tutorial locked by a password needs --password
-       (--password - reads it from standard input). The same tutorial gives
-       the same bytes; SOURCE_DATE_EPOCH, when set, is the cast's timestamp.
+       .png, .gif) unless given; -o - writes to standard output. A tutorial
+       locked by a password needs it (below). The same tutorial gives the same
+       bytes; SOURCE_DATE_EPOCH, when set, is the cast's timestamp.
 cut    takes STOPS (N, or N-M for stops N to M) out of TUTORIAL, with all that
        was recorded from stop N up to stop M+1; stops are counted as vkplay
        counts them (a key in single-key mode, a commentary box). In their place
@@ -49,9 +55,17 @@ join   puts the tutorials one after the other, each from the screen a replay
        Without -o, cut and retime replace TUTORIAL as the editor does: the old
        one becomes NAME.bak, the mode stays, and a tutorial open in vkedit (its
        lock held) is refused. -o naming another file keeps an existing one
-       unless --force. A locked tutorial needs --password (- reads it from
-       standard input). Every result is played through and checked against
+       unless --force. Every result is played through and checked against
        the original's stops before it is written.
+Passwords: export, cut, retime and join open a locked tutorial only with
+       its password: --password-file FILE (the file's first line; a pipe as <(...)
+       will do) or --password - (a line of standard input). The plain
+       --password TEXT stands in the process list, where other users of the
+       machine can read it.
+Files  dump, build and import read regular files only (a FIFO or a device is
+       refused). Every file written goes beside its name under a hidden
+       temporary name (.NAME.XXXXXX), is synced, then renamed into place; a file
+       it replaces keeps its mode, owner and group.
 Options may stand anywhere; "--" ends them, so a FILE may begin with "-".
 
 The text form. One record a line; # starts a comment; blank lines are ignored;
@@ -83,6 +97,7 @@ bytes (C4*10) and strings. C is one character, as "x" or hex (C4).
   data BYTES                    data block of 1 to 256 bytes
   filler OP HH                  filler record (OP 07, 08, 0B, 0D, 0E, ...)
   password "CLEAR"              password record (stored masked)
+  password-masked HH...         password record of these stored bytes (no 00)
   marker use-delays | ignore-delays | single-key | auto-keys
   commentary WxH at ROW,COL "TEXT"
                                 commentary box, frame included; \n between lines

@@ -1,9 +1,11 @@
 // vktut: tutorial files to text and back.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "record/cast_import.h"
 #include "record/edit_command.h"
+#include "record/input_file.h"
 #include "export/export.h"
 #include "file_write.h"
 #include "password_option.h"
@@ -26,21 +29,16 @@ constexpr int exit_ok = 0;
 constexpr int exit_io = 1;
 constexpr int exit_usage = 2;
 
-std::optional<std::string> read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 constexpr const char* usage_lines =
     "usage: vktut dump FILE\n"
-    "       vktut build TEXT [-o FILE]\n"
+    "       vktut build TEXT [-o FILE] [--force]\n"
     "       vktut import [-o TUTORIAL] [--idle-limit SECONDS] [--force] RECORDING.cast\n"
     "       vktut export [--format cast|cast3|html|svg|png|gif] [--stop N|all] [--scale N]\n"
     "                    [-o OUT] [--password TEXT] TUTORIAL\n"
     "       vktut cut TUTORIAL STOPS [-o OUT] [--password TEXT] [--force]\n"
     "       vktut retime TUTORIAL [--speed F] [--max-pause SECONDS] [-o OUT] [--password TEXT] [--force]\n"
     "       vktut join A B... -o OUT [--password TEXT] [--force]\n"
+    "       (for --password TEXT: --password-file FILE, or --password - for standard input)\n"
     "       vktut --help | --version\n";
 
 int usage() {
@@ -48,25 +46,43 @@ int usage() {
     return exit_usage;
 }
 
+// Read piece by piece and written as it goes, so that memory stays flat for any size.
 int dump(const fs::path& path) {
-    const auto content = read_file(path);
-    if (!content) {
-        std::cerr << "vktut: cannot read " << path.string() << "\n";
+    std::string error;
+    const int fd = vk::record::open_regular_file(path.string(), error);
+    if (fd < 0) {
+        std::cerr << "vktut: " << error << "\n";
         return exit_io;
     }
-    const auto* data = reinterpret_cast<const std::uint8_t*>(content->data());
-    std::cout << "# " << path.filename().string() << "\n"
-              << vk::vktut::dump_text(std::span(data, content->size()));
-    return std::cout.flush() ? exit_ok : exit_io;
+    std::cout << "# " << path.filename().string() << "\n";
+    vk::vktut::StreamDump dumper([](std::string_view text) { std::cout.write(text.data(), static_cast<std::streamsize>(text.size())); });
+    std::vector<std::uint8_t> buffer(1 << 18);
+    long n;
+    while ((n = vk::record::read_some(fd, reinterpret_cast<char*>(buffer.data()), buffer.size())) > 0) {
+        dumper.feed(std::span(buffer.data(), static_cast<std::size_t>(n)));
+    }
+    const int read_errno = errno;
+    ::close(fd);
+    if (n < 0) {
+        std::cout.flush();
+        std::cerr << "vktut: cannot read " << path.string() << ": " << std::strerror(read_errno) << "\n";
+        return exit_io;
+    }
+    dumper.finish();
+    if (!std::cout.flush()) {
+        std::cerr << "vktut: cannot write the dump to standard output\n";
+        return exit_io;
+    }
+    return exit_ok;
 }
 
-int build(const fs::path& source, std::optional<fs::path> target) {
-    const auto text = read_file(source);
-    if (!text) {
-        std::cerr << "vktut: cannot read " << source.string() << "\n";
+int build(const fs::path& source, std::optional<fs::path> target, bool force) {
+    std::string text, error;
+    if (!vk::record::read_regular_file(source.string(), text, error)) {
+        std::cerr << "vktut: " << error << "\n";
         return exit_io;
     }
-    const vk::vktut::BuildResult result = vk::vktut::build_tutorial(*text);
+    const vk::vktut::BuildResult result = vk::vktut::build_tutorial(text);
     for (const auto& w : result.warnings) {
         std::cerr << source.string() << ":" << w.line << ": warning: " << w.message << "\n";
     }
@@ -76,8 +92,8 @@ int build(const fs::path& source, std::optional<fs::path> target) {
     if (!result.errors.empty()) return exit_usage;
     if (!target) target = fs::path(source).replace_extension(".tut");
     const std::string_view bytes(reinterpret_cast<const char*>(result.bytes.data()), result.bytes.size());
-    if (!vk::vktut::write_atomically(*target, bytes)) {
-        std::cerr << "vktut: cannot write " << target->string() << "\n";
+    if (!vk::vktut::write_atomically(*target, bytes, force, error)) {
+        std::cerr << "vktut: " << error << "\n";
         return exit_io;
     }
     return exit_ok;
@@ -86,12 +102,13 @@ int build(const fs::path& source, std::optional<fs::path> target) {
 // cut, retime and join, each with the options it takes.
 int edit(const std::vector<std::string>& args, const vk::CommandLine& line) {
     const bool retiming = args[0] == "retime";
-    if (line.value("--idle-limit") || line.value("--format") ||
+    if (line.value("--idle-limit") || line.value("--format") || line.value("--stop") || line.value("--scale") ||
         (!retiming && (line.value("--speed") || line.value("--max-pause")))) {
         return usage();
     }
-    const vk::record::EditTarget target{line.value("-o"), vk::vktut::password_option(line.value("--password")),
-                                         line.value("--force").has_value()};
+    std::optional<std::string> password;
+    if (auto failed = vk::vktut::password_option(line, password)) return *failed;
+    const vk::record::EditTarget target{line.value("-o"), password, line.value("--force").has_value()};
     const std::vector<std::string> operands(args.begin() + 1, args.end());
     if (retiming) return vk::record::retime_command(operands, line.value("--speed"), line.value("--max-pause"), target);
     if (args[0] == "cut") return vk::record::cut_command(operands, target);
@@ -104,6 +121,7 @@ int main(int argc, char** argv) {
     const vk::ProgramText text{"vktut", usage_lines, vk::vktut::help_text};
     const vk::DeclaredOption options[] = {{"-o", true},       {"--idle-limit", true}, {"--force", false},
                                       {"--format", true}, {"--password", true},
+                                      {"--password-file", true},
                                       {"--speed", true},  {"--max-pause", true},
                                       {"--stop", true},   {"--scale", true}};
     const vk::CommandLine line =
@@ -118,7 +136,8 @@ int main(int argc, char** argv) {
     }
     if (!args.empty() && args[0] == "export") {
         const auto format = line.value("--format");
-        const auto password = line.value("--password");
+        std::optional<std::string> password;
+        if (auto failed = vk::vktut::password_option(line, password)) return *failed;
         const auto stop = line.value("--stop");
         const auto scale = line.value("--scale");
         const auto given = [](const std::optional<std::string>& v) { return v ? &*v : nullptr; };
@@ -128,13 +147,15 @@ int main(int argc, char** argv) {
                                          vk::pc::own_program_path(argv[0]));
     }
     if (!args.empty() && (args[0] == "cut" || args[0] == "retime" || args[0] == "join")) return edit(args, line);
-    if (line.value("--idle-limit") || line.value("--force") || line.value("--format") || line.value("--password") ||
-        line.value("--speed") || line.value("--max-pause") || line.value("--stop") || line.value("--scale")) {
+    if (line.value("--idle-limit") || line.value("--format") || line.value("--password") ||
+        line.value("--password-file") || line.value("--speed") || line.value("--max-pause") || line.value("--stop") ||
+        line.value("--scale")) {
         return usage();
     }
-    if (args.size() == 2 && args[0] == "dump" && !target) return dump(args[1]);
+    const bool force = line.value("--force").has_value();
+    if (args.size() == 2 && args[0] == "dump" && !target && !force) return dump(args[1]);
     if (args.size() == 2 && args[0] == "build") {
-        return build(args[1], target ? std::optional<fs::path>(*target) : std::nullopt);
+        return build(args[1], target ? std::optional<fs::path>(*target) : std::nullopt, force);
     }
     return usage();
 }

@@ -1,11 +1,12 @@
 // Reading the text form back into a tutorial byte stream.
+#include <algorithm>
 #include <charconv>
 #include <functional>
 #include <map>
 #include <optional>
-#include <set>
 
 #include "cp437.h"
+#include "pc/dos_file.h"
 #include "pc/cp437.h"
 #include "pc/us_keyboard.h"
 #include "stream/format.h"
@@ -22,6 +23,17 @@ using ByteList = std::vector<std::uint8_t>;
 struct LineError {
     std::string message;
 };
+
+// A line whose bytes would make the tutorial 2 GiB or more: the build stops there.
+struct TooLarge {};
+
+// The bytes the tutorial may still take, set before each line, so that a line that would
+// pass the limit is refused before its bytes are made.
+thread_local std::size_t room_left = 0;
+
+void need_room(std::size_t bytes) {
+    if (bytes > room_left) throw TooLarge{};
+}
 
 struct Token {
     bool quoted = false;
@@ -201,6 +213,17 @@ std::uint16_t parse_position(const Token& t, ByteKind kind) {
 
 // Hex bytes (HH), repeated hex bytes (HH*N) and quoted strings, one after the other.
 ByteList parse_bytes(std::span<const Token> tokens) {
+    // The size first, so that a line of many long runs is refused before it is made.
+    std::size_t size = 0;
+    for (const Token& t : tokens) {
+        const auto star = t.text.find('*');
+        long repeat = 1;
+        if (!t.quoted && star != std::string::npos) {
+            std::from_chars(t.text.data() + star + 1, t.text.data() + t.text.size(), repeat);
+        }
+        size += t.quoted ? t.bytes.size() : static_cast<std::size_t>(std::clamp(repeat, 1L, largest_repeat));
+    }
+    need_room(size);
     ByteList bytes;
     for (const Token& t : tokens) {
         if (t.quoted) {
@@ -215,7 +238,7 @@ ByteList parse_bytes(std::span<const Token> tokens) {
         }
         long repeat = 1;
         if (star != std::string_view::npos) {
-            repeat = parse_number(text.substr(star + 1), 1, 1 << 24, "repeat count");
+            repeat = parse_number(text.substr(star + 1), 1, largest_repeat, "repeat count");
         }
         bytes.insert(bytes.end(), static_cast<std::size_t>(repeat),
                      static_cast<std::uint8_t>(hex_value(hex)));
@@ -308,7 +331,8 @@ std::string marker_names(const char* between) {
 
 ByteList delay_records(Args a) {
     if (a.size() > 1) throw LineError{"write it as: delay [COUNT]"};
-    const long n = a.empty() ? 1 : parse_number(a[0], 1, 1 << 24, "delay count");
+    const long n = a.empty() ? 1 : parse_number(a[0], 1, largest_repeat, "delay count");
+    need_room(static_cast<std::size_t>(n));
     return ByteList(static_cast<std::size_t>(n), op::delay);
 }
 
@@ -322,6 +346,7 @@ ByteList typing(Args a) {
         if (a[1].text != "delay") throw LineError{std::string("write it as: ") + form};
         pause = delay_records(a.subspan(2));
     }
+    need_room(a[0].bytes.size() * (5 + pause.size()));
     ByteList out;
     for (std::uint8_t c : a[0].bytes) {
         const std::string name = c == ' ' ? "Space" : std::string(1, static_cast<char>(c));
@@ -361,6 +386,18 @@ ByteList password(Args a) {
         if (stored == 0) throw LineError{"a password character would be stored as 00"};
         out.push_back(stored);
     }
+    out.push_back(0);
+    return out;
+}
+
+// The stored bytes as dump shows them, so that a dump builds back without the password.
+ByteList masked_password(Args a) {
+    const ByteList stored = parse_bytes(a);
+    if (std::find(stored.begin(), stored.end(), 0) != stored.end()) {
+        throw LineError{"a stored password byte cannot be 00: 00 ends the record"};
+    }
+    ByteList out{op::command, sub::password};
+    out.insert(out.end(), stored.begin(), stored.end());
     out.push_back(0);
     return out;
 }
@@ -455,6 +492,7 @@ const std::map<std::string, Handler, std::less<>>& handlers() {
         {"key", [](Args a) { return keystroke(key_word(a)); }},
         {"type", typing},
         {"password", password},
+        {"password-masked", masked_password},
         {"marker",
          [](Args a) {
              want_args(a, 1, ("marker " + marker_names("|")).c_str());
@@ -486,18 +524,26 @@ const std::map<std::string, Handler, std::less<>>& handlers() {
 // Hand-written lines may start inside a record that an earlier line left open.
 void check_record_starts(BuildResult& result,
                          const std::vector<std::pair<int, std::size_t>>& lines) {
-    std::set<std::size_t> starts;
-    for (const Record& r : split_records(result.bytes)) starts.insert(r.offset);
+    std::size_t next = 0;  // the first line not yet checked
     int open_line = 0;
-    for (const auto& [line, offset] : lines) {
-        if (starts.count(offset) == 0) {
-            result.warnings.push_back({line, "these bytes continue the record left open on line " +
-                                                 std::to_string(open_line) +
-                                                 ", so they do not read as written"});
-        } else {
-            open_line = line;
+    auto at_record = [&](const Record& r) {
+        // Records end in order; a line before this record's start began inside an earlier one.
+        for (; next < lines.size() && lines[next].second <= r.offset; ++next) {
+            if (lines[next].second == r.offset) {
+                open_line = lines[next].first;
+            } else {
+                result.warnings.push_back({lines[next].first, "these bytes continue the record left open on line " +
+                                                                  std::to_string(open_line) +
+                                                                  ", so they do not read as written"});
+            }
         }
-    }
+    };
+    RecordWalker walker;
+    walker.walk(result.bytes, at_record);
+    walker.finish(at_record);
+    Record end;
+    end.offset = result.bytes.size();
+    at_record(end);
 }
 
 }  // namespace
@@ -506,6 +552,7 @@ BuildResult build_tutorial(std::string_view text) {
     BuildResult result;
     std::vector<std::pair<int, std::size_t>> line_starts;
     int number = 0;
+    constexpr auto largest = static_cast<std::size_t>(pc::DosFile::largest_position);
     for (std::size_t pos = 0; pos < text.size();) {
         const std::size_t end = std::min(text.find('\n', pos), text.size());
         const std::string_view line = text.substr(pos, end - pos);
@@ -519,11 +566,18 @@ BuildResult build_tutorial(std::string_view text) {
             if (it == handlers().end()) {
                 throw LineError{"'" + tokens[0].text + "' is not a record (see vktut --help)"};
             }
+            room_left = largest - std::min(largest, result.bytes.size());
             const ByteList bytes = it->second(std::span(tokens).subspan(1));
+            need_room(bytes.size());
             if (!bytes.empty()) line_starts.emplace_back(number, result.bytes.size());
             result.bytes.insert(result.bytes.end(), bytes.begin(), bytes.end());
         } catch (const LineError& e) {
             result.errors.push_back({number, e.message});
+        } catch (const TooLarge&) {
+            // Positions in a tutorial are signed 32-bit numbers.
+            result.errors.push_back(
+                {number, "the tutorial would reach 2 GiB here (a tutorial must stay below 2 GiB)"});
+            break;
         }
     }
     if (result.errors.empty()) check_record_starts(result, line_starts);

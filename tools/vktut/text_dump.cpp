@@ -1,4 +1,5 @@
 // Writing a tutorial in the text form: one line per record.
+#include <algorithm>
 #include <cstdio>
 
 #include "input/key_names.h"
@@ -66,13 +67,9 @@ std::string key_text(std::uint16_t word) {
 std::string command_text(Bytes r) {
     if (const Marker* marker = find_marker(r[1])) return std::string("marker ") + marker->text_name;
     switch (r[1]) {
-        case sub::password: {
-            std::vector<std::uint8_t> clear;
-            for (std::size_t i = 2; i + 1 < r.size(); ++i) {
-                clear.push_back(static_cast<std::uint8_t>(r[i] ^ password_mask));
-            }
-            return "password " + quote_text(clear);
-        }
+        case sub::password:
+            // The stored bytes, never the clear text, so that a dump can be shared.
+            return r.size() == 3 ? "password-masked" : "password-masked " + hex_list(r.subspan(2, r.size() - 3));
         case sub::commentary: {
             const std::size_t tail = r.size() - 4;
             return format("commentary %dx%d at %d,%d ", r[tail], r[tail + 1], r[tail + 3],
@@ -196,30 +193,156 @@ std::string describe_record(Bytes record, const WalkFields& before, bool complet
     return "hex " + hex_list(record) + "  # " + note_for(record, before, complete);
 }
 
-std::string dump_text(Bytes bytes) {
-    const std::vector<Record> records = split_records(bytes);
-    std::string out = format("# %zu bytes, %zu records\n", bytes.size(), records.size());
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const Record& first = records[i];
-        Bytes r = bytes.subspan(first.offset, first.length);
-        std::string text;
-        std::size_t length = first.length;
-        if (r[0] == op::delay) {
-            std::size_t run = 1;
-            while (i + 1 < records.size() && bytes[records[i + 1].offset] == op::delay) {
-                ++run;
-                ++i;
-            }
-            length = run;
-            text = run == 1 ? "delay" : format("delay %zu", run);
-        } else {
-            text = describe_record(r, first.before, first.complete);
-        }
-        Bytes shown = bytes.subspan(first.offset, length);
-        std::string hex = hex_list(shown.first(std::min<std::size_t>(shown.size(), 7)), false);
-        if (shown.size() > 7) hex = hex_list(shown.first(6), false) + " ..";
-        out += format("%06zX: %-20s  ", first.offset, hex.c_str()) + text + "\n";
+namespace {
+
+// Every record but a skipped block, a password or a commentary has at most 65540 bytes;
+// those three are shown in their own form up to this length, and beyond it as hex.
+constexpr std::size_t longest_shown = 65536 + 16;
+constexpr std::size_t hand_on_at = 1 << 16;  // bytes of text kept before they go out
+
+// "OFFSET: BYTES  ", the record's first bytes (six and ".." when there are more than seven).
+std::string columns(std::uint64_t offset, Bytes first, std::uint64_t length) {
+    const auto shown = static_cast<std::size_t>(std::min<std::uint64_t>({first.size(), length, 7}));
+    std::string hex = hex_list(first.first(shown), false);
+    if (length > 7) hex = hex_list(first.first(std::min<std::size_t>(first.size(), 6)), false) + " ..";
+    return format("%06llX: %-20s  ", static_cast<unsigned long long>(offset), hex.c_str());
+}
+
+std::string long_note(std::uint8_t start, const WalkFields& before, std::uint64_t length, bool complete) {
+    std::string kind;
+    if (start < 0x10) {
+        kind = kind_name(start);
+    } else if ((start & 0x0F) == 0) {
+        kind = std::string("read as a ") + kind_name(static_cast<std::uint8_t>(start >> 4));
+    } else {
+        kind = continuation_note(start, before);
     }
+    return kind + format(", %llu bytes", static_cast<unsigned long long>(length)) +
+           (complete ? "" : ", cut short by the end of the file");
+}
+
+}  // namespace
+
+void StreamDump::feed(Bytes piece) {
+    std::size_t start = 0;  // where the record being read begins in this piece
+    for (std::size_t i = 0; i < piece.size();) {
+        if (fields_.state == state::record_start) {
+            if (piece[i] == op::delay) {
+                // A run of delays at once (a sparse file is nothing else); a delay leaves
+                // the fields as they were, so one walked stands for all.
+                std::size_t n = 1;
+                while (i + n < piece.size() && piece[i + n] == op::delay) ++n;
+                walk_byte(fields_, op::delay);
+                if (delays_ == 0) delay_offset_ = offset_ + i;
+                delays_ += n;
+                records_ += n;
+                i += n;
+                continue;
+            }
+            flush_delays();
+            ++records_;
+            record_offset_ = offset_ + i;
+            record_before_ = fields_;
+            record_start_ = piece[i];
+            start = i;
+        }
+        walk_byte(fields_, piece[i++]);
+        if (fields_.state == state::record_start) end_record(piece.subspan(start, i - start), true);
+    }
+    if (fields_.state != state::record_start) carry(piece.subspan(start));
+    offset_ += piece.size();
+    if (text_.size() >= hand_on_at) {
+        out_(text_);
+        text_.clear();
+    }
+}
+
+void StreamDump::end_record(Bytes last_bytes, bool complete) {
+    const std::uint64_t length = carried_length_ + last_bytes.size();
+    if (carried_length_ == 0 && length <= longest_shown) {
+        text_ += columns(record_offset_, last_bytes, length) + describe_record(last_bytes, record_before_, complete) +
+                 "\n";
+        return;
+    }
+    carry(last_bytes);
+    if (as_hex_) {
+        end_hex_run();
+        text_ += "  # " + long_note(record_start_, record_before_, length, complete) + "\n";
+    } else {
+        text_ += columns(record_offset_, carried_, length) + describe_record(carried_, record_before_, complete) + "\n";
+    }
+    carried_.clear();
+    carried_length_ = 0;
+    as_hex_ = false;
+}
+
+// The bytes of a record still open at the end of a piece, or too long to show in its form.
+void StreamDump::carry(Bytes bytes) {
+    carried_length_ += bytes.size();
+    if (!as_hex_ && carried_.size() + bytes.size() <= longest_shown) {
+        carried_.insert(carried_.end(), bytes.begin(), bytes.end());
+        return;
+    }
+    if (!as_hex_) {
+        // Too long to hold: the line starts now and the bytes go out as they come.
+        std::vector<std::uint8_t> first(carried_.begin(), carried_.begin() + std::min<std::ptrdiff_t>(carried_.size(), 6));
+        for (std::size_t i = 0; first.size() < 6 && i < bytes.size(); ++i) first.push_back(bytes[i]);
+        text_ += columns(record_offset_, first, carried_length_) + "hex";
+        as_hex_ = true;
+        for (std::uint8_t b : carried_) hex_byte(b);
+        carried_.clear();
+        carried_.shrink_to_fit();
+    }
+    for (std::uint8_t b : bytes) hex_byte(b);
+}
+
+// Runs of a byte as HH*N, as hex_list writes them, at most as long as the text form takes.
+void StreamDump::hex_byte(std::uint8_t b) {
+    if (run_length_ > 0 && b == run_byte_ && run_length_ < largest_repeat) {
+        ++run_length_;
+        return;
+    }
+    end_hex_run();
+    run_byte_ = b;
+    run_length_ = 1;
+}
+
+void StreamDump::end_hex_run() {
+    if (run_length_ == 0) return;
+    const std::uint8_t one[] = {run_byte_};
+    if (run_length_ >= 4) {
+        text_ += " " + hex_list(one) + format("*%ld", run_length_);
+    } else {
+        for (long i = 0; i < run_length_; ++i) text_ += " " + hex_list(one);
+    }
+    run_length_ = 0;
+}
+
+void StreamDump::flush_delays() {
+    static constexpr std::uint8_t zeros[7] = {};
+    while (delays_ > 0) {
+        const auto n = static_cast<long>(std::min<std::uint64_t>(delays_, largest_repeat));
+        text_ += columns(delay_offset_, zeros, static_cast<std::uint64_t>(n)) +
+                 (n == 1 ? std::string("delay") : format("delay %ld", n)) + "\n";
+        delay_offset_ += static_cast<std::uint64_t>(n);
+        delays_ -= static_cast<std::uint64_t>(n);
+    }
+}
+
+void StreamDump::finish() {
+    if (fields_.state != state::record_start) end_record({}, false);
+    flush_delays();
+    text_ += format("# %llu bytes, %llu records\n", static_cast<unsigned long long>(offset_),
+                    static_cast<unsigned long long>(records_));
+    out_(text_);
+    text_.clear();
+}
+
+std::string dump_text(Bytes bytes) {
+    std::string out;
+    StreamDump dump([&out](std::string_view text) { out += text; });
+    dump.feed(bytes);
+    dump.finish();
     return out;
 }
 
