@@ -122,7 +122,7 @@ std::uint8_t edit_commentary(WaitPoint wait_point) {
     // Its text is in the tutorial now; a copy left in the folder would only go stale.
     pc::dos_delete(exchange_file_name);
     note_fresh_commentary();
-    if (wait_point != WaitPoint::delay_wait) request_end_of_wait();
+    end_wait_after_command(wait_point);
     return 1;
 }
 

@@ -1,5 +1,6 @@
 #include "commands/editor_role.h"
 
+#include "commands/commentary_box.h"
 #include "commands/commentary_edit.h"
 #include "commands/local_commands.h"
 #include "screen/console.h"

@@ -166,7 +166,7 @@ std::uint8_t insert_marker(KeyCode command_key, WaitPoint wait_point) {
     editor.work_out->put(marker->sub_code);
     end_insertion();
     editor.*marker->mode = marker->value;
-    if (wait_point != WaitPoint::delay_wait) request_end_of_wait();
+    end_wait_after_command(wait_point);
     return fresh_box ? 1 : 0;
 }
 

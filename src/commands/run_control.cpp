@@ -8,6 +8,7 @@
 #include "pc/dos_process.h"
 #include "commands/edit_run.h"
 #include "stream/editor_state.h"
+#include "stream/replay_moves.h"
 #include "pc/program_memory.h"
 #include "screen/console.h"
 #include "screen/dialog.h"
@@ -20,7 +21,6 @@ namespace {
 
 using pc::DosFile;
 
-constexpr std::int16_t save_to_end_target = 32767;
 constexpr const char* fallback_shell = "/bin/sh";
 
 // The exit menu: one line per inner row of the box from row 12 to row 19.
@@ -78,14 +78,10 @@ std::string shell_to_run() {
 std::uint8_t undo_keys(WaitPoint wait_point) {
     std::int16_t n = 0;
     if (ask_number("Number of keys to undo: ", &n) != 0) return 0;
-    EditorState& e = editor;
-    e.skip_target = static_cast<std::int16_t>(current_stop_count(wait_point) - n - 1);
-    e.key_count = 0;
-    if (e.skip_target >= 0) e.fast_forward = 1;
-    e.start_modes();
+    replay_to_stop(current_stop_count(wait_point) - n);
     commit_work_file();
     forget_stop();
-    if (wait_point != WaitPoint::delay_wait) request_end_of_wait();
+    end_wait_after_command(wait_point);
     return 1;
 }
 
@@ -97,11 +93,8 @@ std::uint8_t exit_menu(WaitPoint wait_point) {
         return 0;
     }
     if (ask_yes_no("Save changes already made? (y/n): ") != 1) abort_run();
-    editor.fast_forward = 1;
-    editor.skip_target = save_to_end_target;
-    // key_count is 16 bits and could meet the target before the end of a long tutorial.
-    editor.fast_forward_to_end = 1;
-    if (wait_point != WaitPoint::delay_wait) request_end_of_wait();
+    replay_to_end();
+    end_wait_after_command(wait_point);
     return 1;
 }
 

@@ -63,13 +63,12 @@ private:
 // Whether the tutorial opens with this password: it opens without one when it has no
 // password record or an empty password, as the player asks nothing then.
 bool opens_with(const std::optional<std::string>& password, const fs::path& path, std::string& error) {
-    pc::DosFile& in = *editor.tutorial_in;
-    if (in.get() != op::command || in.get() != sub::password) return true;
-    std::string stored;
-    if (!read_stored_password(stored)) {
+    PasswordHead head = read_password_head();
+    if (head.kind == PasswordHead::Kind::too_long) {
         error = "the password of " + path.string() + " is too long to be typed";
         return false;
     }
+    const std::string& stored = head.text;
     if (stored.empty()) return true;
     if (!password) {
         error = path.string() + " is locked by a password: give it with --password";
@@ -136,7 +135,7 @@ std::string replay_for_export(const fs::path& path, const std::optional<std::str
         }
         editor.tutorial_in = pc::DosFile::open(path.string(), pc::DosFile::Access::read, pc::DosFile::Kind::binary);
         if (!editor.tutorial_in) return "cannot read " + path.string();
-        if (editor.tutorial_in->size() > pc::DosFile::largest_position) {
+        if (too_large_to_play()) {
             // Positions in a tutorial are signed 32 bits, as the player's are.
             return path.string() + " is too large (2 GiB or more); it cannot be exported";
         }

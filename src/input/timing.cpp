@@ -54,6 +54,11 @@ void yield_to_multitasker() {
     }
 }
 
+void yield_until_tick(std::uint16_t tick) {
+    pc::machine().wake_at_tick(tick);
+    yield_to_multitasker();
+}
+
 void detect_multitasker() {
     pc::Regs r;
     r.ax = 0x2B01;

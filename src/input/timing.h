@@ -15,6 +15,9 @@ void beep();
 void speaker_tone(std::uint16_t frequency);
 void speaker_off();
 void yield_to_multitasker();
+// The same, saying that nothing but a key matters until the tick count's low word reaches
+// `tick`: the host may sleep until then.
+void yield_until_tick(std::uint16_t tick);
 void detect_multitasker();
 
 }  // namespace vk

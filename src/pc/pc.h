@@ -9,6 +9,7 @@
 #include <optional>
 #include <memory>
 #include <vector>
+#include <utility>
 
 #include "pc/host.h"
 #include "pc/bios_data.h"
@@ -96,6 +97,12 @@ public:
     std::uint32_t tick_count() const { return memory_.peek_dword(bda::at(bda::tick_count)); }
     unsigned stack_switch_depth() const { return stack_switch_depth_; }
 
+    // A waiting loop about to give up its time slice names the tick it waits for (the low
+    // word of the count), so that a host may sleep until then or a key; the host takes the
+    // request when it idles.
+    void wake_at_tick(std::uint16_t low_word) { wake_tick_ = low_word; }
+    std::optional<std::uint16_t> take_wake_tick() { return std::exchange(wake_tick_, std::nullopt); }
+
 private:
     struct BiosService {
         std::uint8_t vector;
@@ -130,6 +137,7 @@ private:
     unsigned stack_switch_depth_ = 0;
     unsigned speaker_reported_ = 0;  // Hz last told to the host, 0 for silent
     bool speaker_pending_ = false;   // ports written since the host was last told
+    std::optional<std::uint16_t> wake_tick_;
 };
 
 namespace detail {

@@ -69,7 +69,7 @@ std::uint8_t learner_menu(WaitPoint wait_point) {
         default: throw pc::ProgramExit{0};
     }
     plan_jump(stop);
-    if (wait_point != WaitPoint::delay_wait) request_end_of_wait();
+    end_wait_after_command(wait_point);
     return 1;
 }
 

@@ -52,7 +52,7 @@ bool play_again() {
     for (;;) {
         // The end is no stop: "back one stop" from here leads to the last one.
         bool by_command = wait_for_key_or_hotkey(WaitPoint::delay_wait);
-        if (editor.key_mode >= end_wait_pending) editor.key_mode = static_cast<std::uint8_t>(editor.key_mode - end_wait_pending);
+        take_end_of_wait();
         if (!by_command) {
             KeyCode k = read_key();
             if (key_char(k) == 0x1B) return false;

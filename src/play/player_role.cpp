@@ -9,6 +9,7 @@
 #include "screen/video.h"
 #include "stream/command_records.h"
 #include "stream/copy_loop.h"
+#include "stream/replay_moves.h"
 #include "stream/waits.h"
 
 namespace vk {
@@ -35,12 +36,8 @@ void restart_replay(bool fast, std::int16_t target) {
     set_cursor(play.start_cursor.column, play.start_cursor.row);
     editor.tutorial_in->seek(play.play_start);
     EditorState& e = editor;
-    e.interpreter_state = 0;
-    e.fast_forward = fast ? 1 : 0;
-    e.fast_forward_to_end = 0;
-    e.key_count = 0;
-    e.skip_target = target;
-    e.start_modes();
+    e.interpreter_state = state::record_start;
+    replay_to_stop(fast ? target + 1 : 0);
     e.screen_offset = e.source_offset = e.run_count = e.rect_height = 0;
     e.cursor_column = e.cursor_row = e.key_scan = 0;
     e.commentary_write_pos = 0;

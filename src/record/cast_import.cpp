@@ -4,8 +4,12 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <sstream>
+#include <streambuf>
+#include <unistd.h>
 
 #include "record/cast_reader.h"
 #include "record/emulation.h"
@@ -18,13 +22,21 @@ namespace vk::vktut {
 
 namespace {
 
-std::string too_large(int columns, int rows) {
-    return "the recording's terminal is " + std::to_string(columns) + " x " + std::to_string(rows) +
-           "; a tutorial's screen is 80 x 25 at most (record it in a " + "terminal of that size)";
+constexpr int smallest = 2;  // columns and rows: the emulation holds no narrower terminal
+
+std::string wrong_size(int columns, int rows) {
+    std::string size = std::to_string(columns) + " x " + std::to_string(rows);
+    if (columns < smallest || rows < smallest) {
+        return "the recording's terminal is " + size + "; a tutorial's screen needs at least " +
+               std::to_string(smallest) + " columns and " + std::to_string(smallest) + " rows";
+    }
+    return "the recording's terminal is " + size +
+           "; a tutorial's screen is 80 x 25 at most (record it in a terminal of that size)";
 }
 
 bool fits(int columns, int rows) {
-    return columns <= record::columns && rows <= record::rows;
+    return columns >= smallest && rows >= smallest && columns <= record::columns &&
+           rows <= record::rows;
 }
 
 // "COLSxROWS" of a resize event.
@@ -37,70 +49,108 @@ bool parse_size(const std::string& s, int& columns, int& rows) {
            b == s.data() + s.size() && columns > 0 && rows > 0;
 }
 
+// A file read as a stream, a buffer at a time; a read error ends it and is kept.
+class FileBuffer : public std::streambuf {
+  public:
+    explicit FileBuffer(int fd) : fd_(fd) {}
+    int failed() const { return errno_; }
+
+  protected:
+    int_type underflow() override {
+        long n = record::read_some(fd_, buffer_, sizeof buffer_);
+        if (n < 0) errno_ = errno ? errno : EIO;
+        if (n <= 0) return traits_type::eof();
+        setg(buffer_, buffer_, buffer_ + n);
+        return traits_type::to_int_type(buffer_[0]);
+    }
+
+  private:
+    int fd_;
+    int errno_ = 0;
+    char buffer_[65536];
+};
+
 }  // namespace
 
-ImportResult import_cast(std::string_view cast_text, double idle_limit_seconds) {
+ImportResult import_cast(std::istream& in, double idle_limit_seconds) {
     ImportResult result;
-    CastResult read = read_cast(cast_text);
-    if (!read.error.empty()) {
-        result.error = read.error;
+    CastReader reader(in);
+    if (!reader.error().empty()) {
+        result.error = reader.error();
         return result;
     }
-    const Cast& cast = read.cast;
+    const Cast& cast = reader.cast();
     if (!fits(cast.columns, cast.rows)) {
-        result.error = too_large(cast.columns, cast.rows);
+        result.error = wrong_size(cast.columns, cast.rows);
         return result;
     }
     const int idle_ticks = record::ticks_for_seconds(idle_limit_seconds);
     record::Emulation emulation(cast.rows, cast.columns, nullptr);
     record::RecordWriter writer(idle_ticks);
     record::TypedKeys keys;
-    long ticks_done = 0;
+    // The screen as the ticks see it, read again only where output changed it.
+    record::Frame screen = emulation.frame();
+    bool stale = false;
+    auto current = [&]() -> const record::Frame& {
+        if (stale) emulation.refresh(screen);
+        stale = false;
+        return screen;
+    };
+    long long ticks_done = 0;
     // Every tick that has ended by `time`; a pause longer than the idle limit is cut, so a
     // long one costs no more work than the limit.
     auto ticks_until = [&](double time) {
-        long due = static_cast<long>(time / record::tick_seconds);
+        auto due = static_cast<long long>(time / record::tick_seconds);
         if (due - ticks_done > idle_ticks + 1) ticks_done = due - (idle_ticks + 1);
-        for (; ticks_done < due; ++ticks_done) writer.tick(emulation.frame());
-    };
-    auto record_keys = [&](const std::vector<record::TypedKey>& typed) {
-        for (const auto& k : typed) {
-            if (k.words.empty()) ++result.unmapped_keys;
-            for (std::uint16_t w : k.words) writer.key(w, emulation.frame());
-        }
+        for (; ticks_done < due; ++ticks_done) writer.tick(current());
     };
     std::vector<record::TypedKey> typed;
-    for (const CastEvent& e : cast.events) {
+    CastEvent e;
+    while (reader.next(e)) {
         ticks_until(e.time);
         switch (e.code) {
             case 'o':
                 emulation.write(e.data);
+                stale = true;
                 break;
             case 'i':
                 typed.clear();
                 keys.feed(e.data, typed);
                 // One input event is one burst of typing: a lone Esc at its end is the key.
                 keys.timeout(typed);
-                record_keys(typed);
+                for (const auto& k : typed) {
+                    if (k.words.empty()) ++result.unmapped_keys;
+                    for (std::uint16_t w : k.words) writer.key(w, current());
+                }
                 break;
             case 'r': {
                 int columns = 0, rows = 0;
                 if (!parse_size(e.data, columns, rows)) break;
                 if (!fits(columns, rows)) {
-                    result.error = too_large(columns, rows);
+                    result.error = wrong_size(columns, rows);
                     return result;
                 }
                 emulation.resize(rows, columns);
+                stale = true;
                 break;
             }
             default:  // markers, the exit status
                 break;
         }
     }
-    writer.finish(emulation.frame());
+    if (!reader.error().empty()) {
+        result.error = reader.error();
+        return result;
+    }
+    writer.finish(current());
     result.bytes = writer.bytes();
     result.keys = writer.keys();
     return result;
+}
+
+ImportResult import_cast(std::string_view cast_text, double idle_limit_seconds) {
+    std::istringstream in{std::string(cast_text)};
+    return import_cast(in, idle_limit_seconds);
 }
 
 int import_command(const std::string& cast_path, const std::string* tutorial_path,
@@ -117,12 +167,20 @@ int import_command(const std::string& cast_path, const std::string* tutorial_pat
             return exit_usage;
         }
     }
-    std::string text, error;
-    if (!record::read_regular_file(cast_path, text, error)) {
+    std::string error;
+    const int fd = record::open_regular_file(cast_path, error);
+    if (fd < 0) {
         std::cerr << "vktut: " << error << "\n";
         return exit_failed;
     }
-    ImportResult r = import_cast(text, idle);
+    FileBuffer buffer(fd);
+    std::istream in(&buffer);
+    ImportResult r = import_cast(in, idle);
+    ::close(fd);
+    if (buffer.failed()) {
+        std::cerr << "vktut: cannot read " << cast_path << ": " << std::strerror(buffer.failed()) << "\n";
+        return exit_failed;
+    }
     if (!r.error.empty()) {
         std::cerr << "vktut: " << cast_path << ": " << r.error << "\n";
         return exit_failed;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <istream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,8 @@ struct ImportResult {
     std::string error;      // empty when the recording became a tutorial
 };
 
+// The recording is read as it goes: memory stays flat, however long it is.
+ImportResult import_cast(std::istream& cast, double idle_limit_seconds);
 ImportResult import_cast(std::string_view cast_text, double idle_limit_seconds);
 
 }  // namespace vk::vktut

@@ -1,10 +1,12 @@
 #include "record/cast_reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <variant>
 
 #include "pc/cp437.h"
@@ -206,73 +208,94 @@ std::optional<int> size_field(const Json& object, std::string_view name) {
     return static_cast<int>(*n);
 }
 
-CastResult failed(int line, const std::string& message) {
-    CastResult r;
-    r.error = "line " + std::to_string(line) + ": " + message;
-    return r;
-}
-
 }  // namespace
 
-CastResult read_cast(std::string_view text) {
-    CastResult result;
-    Cast& cast = result.cast;
-    int line_number = 0;
-    bool header = true;
-    double clock = 0;
-    while (!text.empty()) {
-        std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        ++line_number;
+CastReader::CastReader(std::istream& in) : in_(in) {
+    header_ = read_header();
+}
+
+bool CastReader::fail(const std::string& message) {
+    error_ = "line " + std::to_string(line_number_) + ": " + message;
+    return false;
+}
+
+// The next line that holds something; false at the end, or with error_ set for a line
+// longer than any recorder writes.
+bool CastReader::next_line(std::string_view& line) {
+    for (;;) {
+        if (!std::getline(in_, line_)) {
+            if (in_.bad()) fail("cannot be read");
+            return false;
+        }
+        ++line_number_;
+        if (line_.size() > longest_line) {
+            return fail("a line longer than " + std::to_string(longest_line >> 20) + " MiB");
+        }
+        line = line_;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
-        if (cast.version == 3 && line.front() == '#') continue;  // a comment
-        auto json = JsonParser(line).parse();
-        if (!json) return failed(line_number, "not JSON");
-        if (header) {
-            header = false;
-            auto version = json->field("version");
-            auto v = version ? version->number() : std::nullopt;
-            if (!v || (*v != 2 && *v != 3)) {
-                return failed(line_number, "not an asciicast header of version 2 or 3");
-            }
-            cast.version = static_cast<int>(*v);
-            const Json* size_from = &*json;
-            if (cast.version == 3) size_from = json->field("term");
-            auto columns = size_from ? size_field(*size_from, cast.version == 3 ? "cols" : "width")
-                                     : std::nullopt;
-            auto rows = size_from ? size_field(*size_from, cast.version == 3 ? "rows" : "height")
-                                  : std::nullopt;
-            if (!columns || !rows) return failed(line_number, "the header gives no terminal size");
-            cast.columns = *columns;
-            cast.rows = *rows;
-            continue;
-        }
-        const JsonArray* event = json->array();
-        if (!event || event->size() < 3)
-            return failed(line_number, "an event is [time, code, data]");
-        auto time = (*event)[0].number();
-        const std::string* code = (*event)[1].string();
-        const std::string* data = (*event)[2].string();
-        if (!time || *time < 0 || !code || code->size() != 1) {
-            return failed(line_number, "an event is [time, code, data]");
-        }
-        // Version 3 gives each event's time since the one before it.
-        clock = cast.version == 3 ? clock + *time : std::max(clock, *time);
-        CastEvent e;
-        e.time = clock;
-        e.code = (*code)[0];
-        if (data) {
-            e.data = *data;
-        } else if (auto n = (*event)[2].number()) {
-            e.data = std::to_string(static_cast<long long>(*n));  // an exit status
-        } else {
-            return failed(line_number, "an event's data is a string");
-        }
-        cast.events.push_back(std::move(e));
+        if (cast_.version == 3 && line.front() == '#') continue;  // a comment
+        return true;
     }
-    if (header) return failed(line_number, "empty: no asciicast header");
+}
+
+bool CastReader::read_header() {
+    std::string_view line;
+    if (!next_line(line)) return error_.empty() ? fail("empty: no asciicast header") : false;
+    auto json = JsonParser(line).parse();
+    if (!json) return fail("not JSON");
+    auto version = json->field("version");
+    auto v = version ? version->number() : std::nullopt;
+    if (!v || (*v != 2 && *v != 3)) return fail("not an asciicast header of version 2 or 3");
+    cast_.version = static_cast<int>(*v);
+    const Json* size_from = &*json;
+    if (cast_.version == 3) size_from = json->field("term");
+    auto columns =
+        size_from ? size_field(*size_from, cast_.version == 3 ? "cols" : "width") : std::nullopt;
+    auto rows =
+        size_from ? size_field(*size_from, cast_.version == 3 ? "rows" : "height") : std::nullopt;
+    if (!columns || !rows) return fail("the header gives no terminal size");
+    cast_.columns = *columns;
+    cast_.rows = *rows;
+    return true;
+}
+
+bool CastReader::next(CastEvent& e) {
+    if (!header_ || !error_.empty()) return false;
+    std::string_view line;
+    if (!next_line(line)) return false;
+    auto json = JsonParser(line).parse();
+    if (!json) return fail("not JSON");
+    auto* event = std::get_if<JsonArray>(&json->value);
+    if (!event || event->size() < 3) return fail("an event is [time, code, data]");
+    auto time = (*event)[0].number();
+    const std::string* code = (*event)[1].string();
+    if (!time || *time < 0 || !code || code->size() != 1) {
+        return fail("an event is [time, code, data]");
+    }
+    // Version 3 gives each event's time since the one before it. A time beyond any
+    // recording's is taken as that far.
+    clock_ = std::min(cast_.version == 3 ? clock_ + *time : std::max(clock_, *time), latest_time);
+    e.time = clock_;
+    e.code = (*code)[0];
+    if (auto* data = std::get_if<std::string>(&(*event)[2].value)) {
+        e.data = std::move(*data);
+    } else if (auto n = (*event)[2].number()) {
+        e.data = std::to_string(static_cast<long long>(std::clamp(*n, -1e9, 1e9)));  // an exit status
+    } else {
+        return fail("an event's data is a string");
+    }
+    return true;
+}
+
+CastResult read_cast(std::string_view text) {
+    std::istringstream in{std::string(text)};
+    CastReader reader(in);
+    CastResult result;
+    result.cast = reader.cast();
+    CastEvent e;
+    while (reader.next(e)) result.cast.events.push_back(std::move(e));
+    result.error = reader.error();
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -107,10 +108,36 @@ int PtyProgram::wait() {
     return status_;
 }
 
+// Whether the program has ended within `limit`, without reaping it: while it is a zombie
+// its number stays its process group's, so that the group can still be signalled safely.
+bool PtyProgram::ended_within(std::chrono::milliseconds limit) {
+    using namespace std::chrono;
+    const auto until = steady_clock::now() + limit;
+    for (;;) {
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 && errno != EINTR) {
+            return true;  // not ours to wait for any more
+        }
+        if (info.si_pid == pid_) return true;
+        if (steady_clock::now() >= until) return false;
+        ::usleep(20'000);
+    }
+}
+
 void PtyProgram::hang_up() {
-    if (!exited_) ::kill(pid_, SIGHUP);
+    using namespace std::chrono_literals;
+    if (!exited_) {
+        // The whole process group: what the program started in it gets the hang-up too.
+        ::kill(-pid_, SIGHUP);
+        close_master();
+        const bool ended = ended_within(2s);
+        // What is left of the group ignored the hang-up: it is killed, so that nothing of
+        // the recording runs on without a terminal.
+        ::kill(-pid_, SIGKILL);
+        if (ended || ended_within(2s)) ::waitpid(pid_, &status_, WNOHANG);
+        exited_ = true;
+    }
     close_master();
-    wait();
 }
 
 }  // namespace vk::record

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,13 +33,15 @@ class PtyProgram {
     bool exited();
     // Waits for the program's end; its wait status.
     int wait();
-    // Ends the program: hang-up, the terminal closed, and its end waited for.
+    // Ends the program: a hang-up to its process group and the terminal closed; what of
+    // the group is still there about 2 s later is killed. Never waits longer than 4 s.
     void hang_up();
     int status() const { return status_; }
 
   private:
     PtyProgram(int master, pid_t pid) : master_(master), pid_(pid) {}
     void close_master();
+    bool ended_within(std::chrono::milliseconds limit);
 
     int master_;
     pid_t pid_;

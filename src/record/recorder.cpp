@@ -90,19 +90,38 @@ Recorder::Recorder(PtyProgram& program, LiveView* view, std::optional<int> idle_
       view_(view),
       emulation_(rows, columns, [&program](std::string_view answer) { program.send(answer); }),
       recording_(idle_ticks.has_value()),
-      writer_(idle_ticks.value_or(1)) {}
+      idle_ticks_(idle_ticks.value_or(1)),
+      writer_(idle_ticks_) {}
 
 const Frame& Recorder::screen() {
     if (screen_stale_) {
-        screen_ = emulation_.frame();
+        emulation_.refresh(screen_);
         screen_stale_ = false;
     }
     return screen_;
 }
 
+// The ticks that have ended by `now`. While the screen stands still the loop sleeps
+// through them; they are written when it wakes, before the output that woke it, and a
+// pause longer than the idle limit costs no more ticks than the limit.
+void Recorder::ticks_until(Clock::time_point now) {
+    if (!recording_) return;
+    if (!changed_since_tick_) {
+        auto due = static_cast<long>((now - start_) / std::chrono::duration<double>(tick_seconds));
+        if (due - ticks_ > idle_ticks_ + 1) ticks_ = due - (idle_ticks_ + 1);
+    }
+    while (next_tick() <= now) {
+        writer_.tick(screen());
+        changed_since_tick_ = false;
+        ++ticks_;
+    }
+}
+
 void Recorder::type(std::span<const std::uint16_t> words, std::string_view bytes) {
-    if (recording_)
+    if (recording_) {
+        ticks_until(Clock::now());
         for (std::uint16_t word : words) writer_.key(word, screen());
+    }
     program_.send(bytes);
 }
 
@@ -116,8 +135,10 @@ void Recorder::program_output() {
             ended_ = true;
             break;
         }
+        if (!changed_since_tick_) ticks_until(Clock::now());  // the still ticks before it
         emulation_.write(std::string_view(buf, static_cast<std::size_t>(n)));
         screen_stale_ = true;
+        changed_since_tick_ = true;
         last_output_ = Clock::now();
         if (view_) view_->changed();
         if (static_cast<std::size_t>(n) < sizeof buf) break;
@@ -132,7 +153,8 @@ Clock::time_point Recorder::next_tick() const {
 
 Clock::time_point Recorder::wake(Clock::time_point source_wake) const {
     auto wake = source_wake;
-    if (recording_) wake = std::min(wake, next_tick());
+    // A tick needs waking for only when it has a change to write.
+    if (recording_ && changed_since_tick_) wake = std::min(wake, next_tick());
     if (view_) wake = std::min(wake, view_->wake());
     return wake;
 }
@@ -149,15 +171,11 @@ bool Recorder::run(KeySource& keys) {
             ended_ = true;
             break;
         }
-        auto now = Clock::now();
-        while (recording_ && next_tick() <= now) {
-            writer_.tick(screen());
-            ++ticks_;
-        }
+        ticks_until(Clock::now());
         auto source_wake = keys.turn(*this, false);
         if (keys.done()) break;
         if (view_) view_->draw(screen(), false);
-        now = Clock::now();
+        auto now = Clock::now();
         auto until = wake(source_wake);
         int wait = -1;
         if (until != Clock::time_point::max())
@@ -172,7 +190,10 @@ bool Recorder::run(KeySource& keys) {
         if (keys.fd() >= 0 && (fds[1].revents & POLLIN)) keys.turn(*this, true);
     }
     if (ended_) program_.wait();
-    if (recording_) writer_.finish(screen());
+    if (recording_) {
+        if (!changed_since_tick_) ticks_until(Clock::now());
+        writer_.finish(screen());
+    }
     if (view_) view_->draw(screen(), true);
     return true;
 }

@@ -113,6 +113,7 @@ class Recorder {
 
   private:
     void program_output();
+    void ticks_until(Clock::time_point now);
     Clock::time_point next_tick() const;
     Clock::time_point wake(Clock::time_point source_wake) const;
 
@@ -120,9 +121,11 @@ class Recorder {
     LiveView* view_;
     Emulation emulation_;
     bool recording_;
+    int idle_ticks_;
     RecordWriter writer_;
     Frame screen_;
     bool screen_stale_ = true;
+    bool changed_since_tick_ = true;  // output came since the last tick was written
     Clock::time_point start_ = Clock::now();
     Clock::time_point last_output_ = start_;
     long ticks_ = 1;

@@ -17,8 +17,8 @@ using pc::DosFile;
 constexpr int name_prompt_size = 76;
 constexpr int password_field_size = 60;   // at most 59 characters
 
-}  // namespace
-
+// Reads the stored password behind 09 FA, unmasked. False when it is longer than can ever
+// be typed.
 bool read_stored_password(std::string& password) {
     for (int c; (c = editor.tutorial_in->get()) > 0;) {
         if (password.size() >= static_cast<std::size_t>(max_password_length)) return false;
@@ -26,6 +26,18 @@ bool read_stored_password(std::string& password) {
     }
     return true;
 }
+
+}  // namespace
+
+PasswordHead read_password_head() {
+    DosFile& in = *editor.tutorial_in;
+    PasswordHead head;
+    if (in.get() != op::command || in.get() != sub::password) return head;
+    head.kind = read_stored_password(head.text) ? PasswordHead::Kind::stored : PasswordHead::Kind::too_long;
+    return head;
+}
+
+bool too_large_to_play() { return editor.tutorial_in->size() > DosFile::largest_position; }
 
 std::size_t file_name_start(const std::string& name) {
     std::size_t cut = name.find_last_of("\\/:");
@@ -67,7 +79,7 @@ void open_named_tutorial(const TutorialOpening& opening) {
 }
 
 void refuse_too_large_tutorial(const char* what) {
-    if (editor.tutorial_in->size() <= DosFile::largest_position) return;
+    if (!too_large_to_play()) return;
     console_printf("Tutorial file '%.50s' is too large\r\n", editor.tutorial_name.c_str());
     console_printf("(2 GiB or more); it cannot be %s\r\n", what);
     editor.tutorial_in.reset();
@@ -75,15 +87,15 @@ void refuse_too_large_tutorial(const char* what) {
 }
 
 PasswordGate pass_password_gate(bool ask_empty) {
-    DosFile& in = *editor.tutorial_in;
-    if (in.get() != op::command || in.get() != sub::password) {
-        in.seek(0);
+    PasswordHead head = read_password_head();
+    if (head.kind == PasswordHead::Kind::none) {
+        editor.tutorial_in->seek(0);
         return PasswordGate::open;
     }
-    std::string stored;
-    if (!read_stored_password(stored)) return PasswordGate::too_long;
+    if (head.kind == PasswordHead::Kind::too_long) return PasswordGate::too_long;
+    const std::string& stored = head.text;
     // A read error cut the password short: nothing is asked, the caller reports it.
-    if (in.failed() || (stored.empty() && !ask_empty)) return PasswordGate::open;
+    if (editor.tutorial_in->failed() || (stored.empty() && !ask_empty)) return PasswordGate::open;
     for (;;) {
         char typed[password_field_size] = "";
         if (ask_password("Enter password: ", typed, password_field_size) != 0) return PasswordGate::refused;

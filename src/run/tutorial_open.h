@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace vk {
@@ -31,9 +32,18 @@ void open_named_tutorial(const TutorialOpening& opening);
 // exit code 1, saying it "cannot be <what>".
 void refuse_too_large_tutorial(const char* what);
 
-// Reads the stored password behind 09 FA from editor.tutorial_in, unmasked. False when it
-// is longer than can ever be typed.
-bool read_stored_password(std::string& password);
+// What the head of editor.tutorial_in (read from its start) says of a password: none (no
+// password record), the stored one unmasked (`text`, empty for an empty password), or one
+// longer than can ever be typed. The input stands behind what was read.
+struct PasswordHead {
+    enum class Kind : std::uint8_t { none, stored, too_long } kind = Kind::none;
+    std::string text;
+};
+PasswordHead read_password_head();
+
+// Positions in a tutorial are signed 32 bits: editor.tutorial_in is too large to play when
+// it holds 2 GiB or more.
+bool too_large_to_play();
 
 enum class PasswordGate { open, too_long, refused };
 

@@ -69,6 +69,9 @@ std::int16_t error_box_wait(std::uint8_t, std::uint8_t, void*, std::int16_t) {
                 g = config.beep_frequency;
             }
             yield_to_multitasker();
+        } else {
+            // Until the alarm only Esc matters: sleep until it or the alarm's tick.
+            yield_until_tick(static_cast<std::uint16_t>(start + alarm_after_ticks + 1));
         }
     }
     speaker_off();

@@ -18,12 +18,7 @@ namespace vk {
 
 namespace {
 
-// Tail bytes after the text's 00, in stored order.
-constexpr int tail_width = 0;
-constexpr int tail_height = 1;
-constexpr int tail_column = 2;
-constexpr int tail_row = 3;
-constexpr int tail_size = 4;
+constexpr int tail_size = Commentary::tail_size;
 static_assert(max_commentary_text + 1 + tail_size <= static_cast<int>(commentary_buffer_size));
 
 constexpr std::uint8_t box_space = ' ';
@@ -82,12 +77,6 @@ void draw_text(int column, int row, const std::uint8_t* text) {
             ++c;
         }
     }
-}
-
-// The editor's box closes on Esc, Space and the arrow keys, which move it.
-bool closes_box(KeyCode k) {
-    return key_char(k) == 0x1B || key_char(k) == 0x20 || k == keys::up || k == keys::down ||
-           k == keys::left || k == keys::right;
 }
 
 void apply_marker(const Marker& marker) {
@@ -180,48 +169,10 @@ void remove_commentary_box() { put_cells(1, 1, screen_cells, mem::commentary_sav
 KeyCode wait_for_box_key(bool (*closes)(KeyCode)) {
     for (;;) {
         wait_for_key_or_hotkey(WaitPoint::box_wait);
-        if (editor.key_mode >= end_wait_pending) {
-            editor.key_mode = static_cast<std::uint8_t>(editor.key_mode - end_wait_pending);
-            return 0;
-        }
+        if (take_end_of_wait()) return 0;
         KeyCode k = read_key();
         if (closes(k)) return k;
         beep();
-    }
-}
-
-KeyCode show_commentary_box(std::uint8_t column, std::uint8_t row, std::uint8_t width,
-                            std::uint8_t height, const std::uint8_t* text) {
-    std::uint8_t tail[tail_size] = {width, height, column, row};
-    draw_commentary_box(Commentary{text, tail});
-    KeyCode result = wait_for_box_key(closes_box);
-    remove_commentary_box();
-    return result;
-}
-
-void commentary_display_loop(Commentary box) {
-    std::uint8_t* tail = box.tail;
-    for (;;) {
-        KeyCode k = show_commentary_box(tail[tail_column], tail[tail_row], tail[tail_width],
-                                        tail[tail_height], box.text);
-        int column = tail[tail_column];
-        int row = tail[tail_row];
-        if (k == 0) return;
-        if (k == keys::up) {
-            if (row > 1) --tail[tail_row];
-        } else if (k == keys::down) {
-            if (row + tail[tail_height] <= screen_rows) ++tail[tail_row];
-        } else if (k == keys::left) {
-            if (column > 1) --tail[tail_column];
-        } else if (k == keys::right) {
-            if (column + tail[tail_width] <= screen_columns) ++tail[tail_column];
-        } else {
-            pc::DosFile& out = *editor.work_out;
-            out.seek(out.tell() - 2);
-            out.put(tail[tail_column]);
-            out.put(tail[tail_row]);
-            return;
-        }
     }
 }
 

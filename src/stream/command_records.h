@@ -22,12 +22,4 @@ void remove_commentary_box();
 // to the role (box_wait). 0 when a command ended the wait through end_wait_pending.
 KeyCode wait_for_box_key(bool (*closes)(KeyCode));
 
-// The editor's box: drawn until Esc, Space or an arrow key
-// (returned), or 0 when a local command ended the wait; the screen is put back.
-KeyCode show_commentary_box(std::uint8_t column, std::uint8_t row, std::uint8_t width,
-                            std::uint8_t height, const std::uint8_t* text);
-// The editor's commentary: shown until the author fixes it with Esc or Space, moved on the
-// arrow keys, its last place written back over the column and row bytes just copied.
-void commentary_display_loop(Commentary box);
-
 }  // namespace vk

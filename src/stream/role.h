@@ -17,13 +17,20 @@ enum class WaitPoint : std::uint8_t { box_wait = 0, delay_wait = 1, key_wait = 2
 // its 00 and the four tail bytes behind it. A role may move the box by changing column
 // and row in the tail.
 struct Commentary {
+    // The tail bytes behind the text's 00, in stored order.
+    static constexpr int tail_width = 0;
+    static constexpr int tail_height = 1;
+    static constexpr int tail_column = 2;
+    static constexpr int tail_row = 3;
+    static constexpr int tail_size = 4;
+
     const std::uint8_t* text;
     std::uint8_t* tail;  // width, height, column, row
 
-    std::uint8_t width() const { return tail[0]; }
-    std::uint8_t height() const { return tail[1]; }
-    std::uint8_t column() const { return tail[2]; }
-    std::uint8_t row() const { return tail[3]; }
+    std::uint8_t width() const { return tail[tail_width]; }
+    std::uint8_t height() const { return tail[tail_height]; }
+    std::uint8_t column() const { return tail[tail_column]; }
+    std::uint8_t row() const { return tail[tail_row]; }
 };
 
 class Role {

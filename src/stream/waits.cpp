@@ -45,6 +45,16 @@ void request_end_of_wait() {
     if (editor.key_mode < end_wait_pending) editor.key_mode = static_cast<std::uint8_t>(editor.key_mode + end_wait_pending);
 }
 
+void end_wait_after_command(WaitPoint wait_point) {
+    if (wait_point != WaitPoint::delay_wait) request_end_of_wait();
+}
+
+bool take_end_of_wait() {
+    if (editor.key_mode < end_wait_pending) return false;
+    editor.key_mode = static_cast<std::uint8_t>(editor.key_mode - end_wait_pending);
+    return true;
+}
+
 void wait_for_recorded_key(KeyCode key, KeyNameShown shown) {
     save_status_cells();
     const KeyCode recorded = key;
@@ -54,11 +64,8 @@ void wait_for_recorded_key(KeyCode key, KeyNameShown shown) {
     KeyCode expected = key & mask;
     for (;;) {
         wait_for_key_or_hotkey(WaitPoint::key_wait);
-        if (editor.key_mode >= end_wait_pending) {
-            // A command asked for this wait to end; the key stays for the next one.
-            editor.key_mode = static_cast<std::uint8_t>(editor.key_mode - end_wait_pending);
-            break;
-        }
+        // A command asked for this wait to end; the key stays for the next one.
+        if (take_end_of_wait()) break;
         KeyCode pressed = read_key();
         if ((pressed & mask) == expected || key_char(pressed) == ' ') break;
         beep();

@@ -25,6 +25,10 @@ bool wait_for_key_or_hotkey(WaitPoint wait_point);
 // Sets end_wait_pending in key_mode unless it is set already: the key or box wait that
 // runs ends without taking a key.
 void request_end_of_wait();
+// The same from a command given at `wait_point`: a delay's wait ends at its tick anyway.
+void end_wait_after_command(WaitPoint wait_point);
+// Takes end_wait_pending out of key_mode; true when it was set.
+bool take_end_of_wait();
 
 // When a key stop shows the expected key's name: at once (the editor), or only once a
 // wrong key was pressed (the player).

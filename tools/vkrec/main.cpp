@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <span>
@@ -36,7 +35,12 @@ constexpr const char* help_text =
     "\n"
     "  -o TUTORIAL           the tutorial to write (default recording.tut)\n"
     "  --idle-limit SECONDS  no pause in the tutorial lasts longer (default 2)\n"
-    "  --force               replace an existing tutorial\n";
+    "  --force               replace an existing tutorial (its mode, owner and group stay)\n"
+    "\n"
+    "Its folder must take the tutorial before the program starts. Should the write at the\n"
+    "end fail, the recording is kept as NAME-1.tut beside it or in $TMPDIR, and vkrec says\n"
+    "where. SIGTERM, SIGINT or SIGHUP end the recording without a tutorial; the program\n"
+    "gets a hang-up, and is killed 2 seconds later if it is still there.\n";
 
 struct Options {
     std::string output = "recording.tut";
@@ -103,12 +107,16 @@ std::optional<int> parse(int argc, char** argv, Options& o) {
 int main(int argc, char** argv) {
     Options options;
     if (auto code = parse(argc, argv, options)) return *code;
-    namespace fs = std::filesystem;
-    if (!options.force && fs::exists(fs::symlink_status(options.output))) {
-        std::cerr << "vkrec: " << options.output << " exists (--force overwrites it)\n";
+    std::string error;
+    // Where it will write is known before the program starts, not found out at its end.
+    if (!vk::record::check_writable(options.output, options.force, error)) {
+        std::cerr << "vkrec: " << error << "\n";
         return exit_failed;
     }
-    std::string error;
+    for (const std::string& left : vk::record::leftovers_of(options.output)) {
+        std::cerr << "vkrec: " << left << " is left from a write of " << options.output
+                  << " that did not finish (killed, or a power loss): remove it, or see what it holds with vktut dump\n";
+    }
     auto tty = vk::host::Tty::open(error);
     if (!tty) {
         std::cerr << "vkrec: " << error << "\n";
@@ -144,7 +152,14 @@ int main(int argc, char** argv) {
     program.reset();
     const auto& writer = recorder.writer();
     if (!vk::record::write_tutorial(options.output, writer.bytes(), options.force, error)) {
-        std::cerr << "vkrec: " << error << "\n";
+        // The recording is not thrown away: it goes where it can be written.
+        std::string also;
+        const std::string kept = vk::record::keep_elsewhere(options.output, writer.bytes(), also);
+        if (kept.empty()) {
+            std::cerr << "vkrec: " << error << "; nor could the recording be kept elsewhere: " << also << "\n";
+        } else {
+            std::cerr << "vkrec: " << error << "; the recording is kept as " << kept << "\n";
+        }
         return exit_failed;
     }
     std::cerr << "vkrec: wrote " << options.output << ": " << writer.keys() << " keys, "

@@ -5,6 +5,8 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -369,19 +371,40 @@ void TerminalHost::key_wait(pc::Pc& pc) {
     draw(pc, false);
 }
 
-// The editor has nothing to do: show the screen and sleep until the next tick, the next
-// input, or the end of an Esc timeout. Sleeping in poll() costs no processor time.
+// The tick that the editor's wait next needs: the one it named, the next one when it
+// watched the clock since it last idled, none when it waits only for keys. The Linux
+// console's shift keys are seen only by asking, once a tick.
+std::optional<std::uint64_t> TerminalHost::tick_needed(pc::Pc& pc) {
+    std::optional<std::uint64_t> tick;
+    if (auto named = pc.take_wake_tick()) {
+        auto ahead = static_cast<std::uint16_t>(*named - static_cast<std::uint16_t>(pc.tick_count()));
+        tick = ticks_given_ + std::max<std::uint16_t>(ahead, 1);
+    } else if (clock_watched_) {
+        tick = ticks_given_ + 1;
+    }
+    clock_watched_ = false;
+    if (tty_->linux_console()) tick = ticks_given_ + 1;
+    return tick;
+}
+
+// The editor has nothing to do: show the screen and sleep until a key, a signal, or the
+// next moment something timed needs (the tick the wait needs, the end of an Esc timeout,
+// the hotkey hint's). Sleeping in poll() costs no processor time; the ticks that passed
+// meanwhile are delivered on waking.
 void TerminalHost::idle(pc::Pc& pc) {
     service(pc);
     if (!keys_.empty() && !pc.keyboard_buffer_full()) return;
     draw(pc, true);
-    std::int64_t now = monotonic_ns();
-    std::int64_t wake = clock_.time_of_tick(ticks_given_ + 1);
+    constexpr std::int64_t never = INT64_MAX;
+    std::int64_t wake = never;
+    if (auto tick = tick_needed(pc)) wake = clock_.time_of_tick(*tick);
     if (hint_until_ns_) wake = std::min(wake, hint_until_ns_);
     if (decoder_.pending()) wake = std::min(wake, last_input_ns_ + esc_timeout_ns);
+    std::int64_t now = monotonic_ns();
     if (wake > now) {
         pollfd p{tty_->fd(), POLLIN, 0};
-        auto timeout_ms = static_cast<int>((wake - now + ms - 1) / ms);
+        int timeout_ms = -1;
+        if (wake != never) timeout_ms = static_cast<int>(std::min<std::int64_t>((wake - now + ms - 1) / ms, INT32_MAX));
         ::poll(&p, 1, timeout_ms);
     }
     service(pc);
@@ -390,6 +413,7 @@ void TerminalHost::idle(pc::Pc& pc) {
 void TerminalHost::bios_data_read(pc::Pc& pc, std::uint16_t offset) {
     check_signals();
     deliver_ticks(pc);
+    if (offset == pc::bda::tick_count) clock_watched_ = true;
     if (offset == pc::bda::shift_state) read_input(pc);
 }
 

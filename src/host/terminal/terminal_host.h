@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "pc/host.h"
@@ -62,6 +63,7 @@ class TerminalHost : public Host {
   private:
     TerminalHost(std::unique_ptr<Tty> tty, TerminalOptions options);
     void service(pc::Pc& pc);
+    std::optional<std::uint64_t> tick_needed(pc::Pc& pc);
     void check_signals();
     void deliver_ticks(pc::Pc& pc);
     void read_input(pc::Pc& pc);
@@ -91,6 +93,7 @@ class TerminalHost : public Host {
     std::uint16_t shift_sent_ = 0;     // what INT 9 was last told
     std::int64_t last_input_ns_ = 0;
     std::int64_t last_frame_ns_ = 0;
+    bool clock_watched_ = false;  // the editor read the tick count since it last idled
     bool kitty_ = false;
     bool sounding_ = false;
     bool progress_shown_ = false;   // the title shows the program's progress

@@ -1,0 +1,35 @@
+#include "stream/replay_moves.h"
+
+#include <cstdint>
+
+#include "stream/editor_state.h"
+
+namespace vk {
+
+namespace {
+
+// A target no stop reaches; fast_forward_to_end keeps fast-forward on even if one did.
+constexpr std::int16_t end_target = 32767;
+
+}  // namespace
+
+void replay_to_stop(int stop) {
+    EditorState& e = editor;
+    // The copy loop ends fast-forward at the first record start, other than a delay, once
+    // key_count has reached skip_target: behind the stop before the wanted one.
+    e.skip_target = static_cast<std::int16_t>(stop - 1);
+    e.key_count = 0;
+    e.fast_forward = e.skip_target >= 0 ? 1 : 0;
+    e.fast_forward_to_end = 0;
+    e.start_modes();
+}
+
+void replay_to_end() {
+    EditorState& e = editor;
+    e.fast_forward = 1;
+    e.skip_target = end_target;
+    // key_count is 16 bits and could meet the target before the end of a long tutorial.
+    e.fast_forward_to_end = 1;
+}
+
+}  // namespace vk
