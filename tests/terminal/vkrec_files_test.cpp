@@ -149,7 +149,9 @@ TEST_F(RecorderFiles, AReplacedTutorialKeepsItsModeOwnerAndGroup) {
     write_file(dir / "rec.tut", "old");
     ASSERT_EQ(::chmod((dir / "rec.tut").c_str(), 0640), 0);
     const bool root = ::geteuid() == 0;
-    if (root) ASSERT_EQ(::chown((dir / "rec.tut").c_str(), 4321, 8765), 0);
+    if (root) {
+        ASSERT_EQ(::chown((dir / "rec.tut").c_str(), 4321, 8765), 0);
+    }
     EXPECT_EQ(record("--force -o rec.tut -- echo new"), 0) << err();
     struct stat st{};
     ASSERT_EQ(::stat((dir / "rec.tut").c_str(), &st), 0);
