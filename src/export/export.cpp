@@ -60,27 +60,6 @@ private:
     ReplayNotes& notes_;
 };
 
-// Whether the tutorial opens with this password: it opens without one when it has no
-// password record or an empty password, as the player asks nothing then.
-bool opens_with(const std::optional<std::string>& password, const fs::path& path, std::string& error) {
-    PasswordHead head = read_password_head();
-    if (head.kind == PasswordHead::Kind::too_long) {
-        error = "the password of " + path.string() + " is too long to be typed";
-        return false;
-    }
-    const std::string& stored = head.text;
-    if (stored.empty()) return true;
-    if (!password) {
-        error = path.string() + " is locked by a password: give it with --password";
-        return false;
-    }
-    if (*password != stored) {
-        error = "wrong password for " + path.string();
-        return false;
-    }
-    return true;
-}
-
 // Puts the editor's globals back as a run begins and ends, whatever way it ends.
 struct FreshRun {
     FreshRun() { reset_replay_globals(); }
@@ -139,7 +118,7 @@ std::string replay_for_export(const fs::path& path, const std::optional<std::str
             // Positions in a tutorial are signed 32 bits, as the player's are.
             return path.string() + " is too large (2 GiB or more); it cannot be exported";
         }
-        bool opens = opens_with(password, path, error);
+        bool opens = opens_with_password(password, path.string(), error);
         if (editor.tutorial_in->failed()) return "could not read " + path.string();
         if (!opens) return error;
         // The password record goes through the interpreter too, which passes over it.

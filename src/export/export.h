@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,14 +56,16 @@ struct ExportRequest {
     std::optional<std::filesystem::path> configuration;
     // The screen of an SVG or PNG: at stop N (1-based), or 0 for the end screen.
     std::uint64_t stop = 0;
-    bool every_stop = false;  // one picture a stop
-    int scale = 1;            // PNG and GIF pixels a VGA pixel each way
+    int scale = 1;  // PNG and GIF pixels a VGA pixel each way
+    // When set, one picture a stop instead of one output: each is handed over as it is
+    // made, numbered from 1 of `count`, so that none waits in memory for the rest. An
+    // answer of false (it could not be written) is reported, and no more are made.
+    std::function<bool(std::uint64_t number, std::uint64_t count, const std::string& picture)> each_stop;
 };
 
 struct ExportResult {
-    std::string output;                 // the whole file
-    std::vector<std::string> pictures;  // every_stop: one file a stop, in order
-    std::string error;                  // empty on success
+    std::string output;  // the whole file (none with each_stop)
+    std::string error;   // empty on success
 };
 
 ExportResult export_tutorial(const ExportRequest& request);

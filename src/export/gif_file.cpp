@@ -53,6 +53,23 @@ Box changed_box(const IndexedImage& before, const IndexedImage& after) {
     return {left, top, right - left + 1, bottom - top + 1};
 }
 
+// A colour that no changed pixel of the box has: it stands for "as before" there, so that
+// the unchanged pixels make long runs that compress to nearly nothing. NO_TRANSPARENT_COLOR
+// when the changes use all 16.
+int unused_colour(const IndexedImage& before, const IndexedImage& after, const Box& box) {
+    bool used[16] = {};
+    for (int y = box.top; y < box.top + box.height; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y) * after.width;
+        for (int x = box.left; x < box.left + box.width; ++x) {
+            if (before.pixels[row + x] != after.pixels[row + x]) used[after.pixels[row + x] & 0x0F] = true;
+        }
+    }
+    for (int colour = 0; colour < 16; ++colour) {
+        if (!used[colour]) return colour;
+    }
+    return NO_TRANSPARENT_COLOR;
+}
+
 }  // namespace
 
 GifWriter::GifWriter(int width, int height) { start(width, height); }
@@ -113,7 +130,7 @@ void GifWriter::write(const IndexedImage& image, int centiseconds) {
     control.DisposalMode = DISPOSE_DO_NOT;
     control.UserInputFlag = false;
     control.DelayTime = centiseconds;
-    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    control.TransparentColor = frames_ == 0 ? NO_TRANSPARENT_COLOR : unused_colour(previous_, image, box);
     GifByteType extension[4];
     const auto length = EGifGCBToExtension(&control, extension);
     if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) != GIF_OK ||
@@ -123,8 +140,12 @@ void GifWriter::write(const IndexedImage& image, int centiseconds) {
     }
     std::vector<GifPixelType> line(static_cast<std::size_t>(box.width));
     for (int y = box.top; y < box.top + box.height; ++y) {
-        const auto* row = &image.pixels[static_cast<std::size_t>(y) * image.width + box.left];
-        std::copy_n(row, box.width, line.begin());
+        const std::size_t row = static_cast<std::size_t>(y) * image.width + box.left;
+        for (int x = 0; x < box.width; ++x) {
+            const std::uint8_t now = image.pixels[row + x];
+            const bool same = control.TransparentColor != NO_TRANSPARENT_COLOR && previous_.pixels[row + x] == now;
+            line[x] = same ? static_cast<GifPixelType>(control.TransparentColor) : now;
+        }
         if (EGifPutLine(gif_, line.data(), box.width) != GIF_OK) {
             failed_ = true;
             return;

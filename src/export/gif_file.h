@@ -1,6 +1,6 @@
 // An animated GIF made frame by frame: the 16 colours of the VGA palette as its one colour
-// table, each frame after the first only the rectangle that changed, shown for its own
-// delay; it plays in a loop.
+// table, each frame after the first only the rectangle that changed (its unchanged pixels
+// transparent), shown for its own delay; it plays in a loop.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,5 @@
 #include "export/pictures.h"
 
-#include <algorithm>
-
 #include "export/gif_animation.h"
 #include "export/png_file.h"
 #include "export/screen_pixels.h"
@@ -31,37 +29,59 @@ std::string plural_stops(std::uint64_t count) {
     return count == 1 ? "1 stop" : std::to_string(count) + " stops";
 }
 
+// One picture a stop, each handed over as it is made: a first replay counts the stops, so
+// that the receiver knows how many there are from the first.
+ExportResult every_stop(const ExportRequest& request, const std::string& title) {
+    ExportResult result;
+    StopScreens counted(0);
+    result.error = replay_for_export(request.tutorial, request.password, request.configuration, counted);
+    if (!result.error.empty()) return result;
+    const std::uint64_t count = counted.stops();
+    if (count == 0) {
+        result.error = request.tutorial.string() + " has no stops";
+        return result;
+    }
+    bool taken = true;
+    StopScreens screens(0, [&](std::uint64_t number, const TextScreen& screen) {
+        if (!taken) return;
+        const std::string picture = picture_of(request, screen, title + " stop " + std::to_string(number));
+        if (picture.empty()) {
+            result.error = "could not make the picture (out of memory)";
+            taken = false;
+        } else {
+            taken = request.each_stop(number, count, picture);
+        }
+    });
+    if (std::string error = replay_for_export(request.tutorial, request.password, request.configuration, screens);
+        !error.empty()) {
+        result.error = error;
+    } else if (!taken && result.error.empty()) {
+        result.error = "the pictures were not all written";
+    }
+    return result;
+}
+
 }  // namespace
 
 ExportResult export_pictures(const ExportRequest& request) {
     if (request.format == ExportFormat::gif) return animation(request);
+    const std::string title = request.tutorial.stem().string();
+    if (request.each_stop) return every_stop(request, title);
     ExportResult result;
-    StopScreens screens(request.every_stop, request.stop);
+    StopScreens screens(request.stop);
     result.error = replay_for_export(request.tutorial, request.password, request.configuration, screens);
     if (!result.error.empty()) return result;
-    const std::string title = request.tutorial.stem().string();
-    if (request.every_stop) {
-        if (screens.kept().empty()) {
-            result.error = request.tutorial.string() + " has no stops";
-            return result;
-        }
-        for (std::size_t i = 0; i < screens.kept().size(); ++i) {
-            result.pictures.push_back(
-                picture_of(request, screens.kept()[i], title + " stop " + std::to_string(i + 1)));
-        }
-    } else if (request.stop > 0) {
-        if (screens.kept().empty()) {
+    if (request.stop > 0) {
+        if (!screens.wanted_screen()) {
             result.error = "there is no stop " + std::to_string(request.stop) + ": " + request.tutorial.string() +
                            " has " + plural_stops(screens.stops());
             return result;
         }
-        result.output = picture_of(request, screens.kept().front(), title + " stop " + std::to_string(request.stop));
+        result.output = picture_of(request, *screens.wanted_screen(), title + " stop " + std::to_string(request.stop));
     } else {
         result.output = picture_of(request, screens.end_screen(), title);
     }
-    const bool failed = result.pictures.empty() ? result.output.empty()
-                                                : std::ranges::any_of(result.pictures, &std::string::empty);
-    if (failed) result.error = "could not make the picture (out of memory)";
+    if (result.output.empty()) result.error = "could not make the picture (out of memory)";
     return result;
 }
 

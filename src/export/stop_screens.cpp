@@ -4,7 +4,8 @@ namespace vk::vktut {
 
 void StopScreens::stop(std::string, std::string_view) {
     ++stops_;
-    if (keep_every_ || stops_ == wanted_) kept_.push_back(last_);
+    if (stops_ == wanted_) wanted_screen_ = last_;
+    if (each_) each_(stops_, last_);
 }
 
 }  // namespace vk::vktut

@@ -2,7 +2,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <functional>
+#include <optional>
 
 #include "export/replay_notes.h"
 #include "export/text_screen.h"
@@ -11,9 +12,11 @@ namespace vk::vktut {
 
 class StopScreens : public ReplayNotes {
 public:
-    // keep_every: the screen at every stop is kept; else only at stop `wanted` (1-based;
-    // 0 keeps none). The end screen is always there.
-    StopScreens(bool keep_every, std::uint64_t wanted) : keep_every_(keep_every), wanted_(wanted) {}
+    // Each stop's screen as the replay reaches it, numbered from 1: nothing is kept.
+    using EachStop = std::function<void(std::uint64_t number, const TextScreen& screen)>;
+
+    // Keeps the screen at stop `wanted` (1-based; 0 keeps none) and the end screen.
+    explicit StopScreens(std::uint64_t wanted, EachStop each = {}) : wanted_(wanted), each_(std::move(each)) {}
 
     void show_screen(const pc::Pc& pc) override { last_ = capture_screen(pc); }
     void stop(std::string, std::string_view) override;
@@ -21,15 +24,14 @@ public:
     void pass_ticks(std::uint64_t) override {}
 
     std::uint64_t stops() const { return stops_; }
-    // The screens kept, in the order of their stops.
-    const std::vector<TextScreen>& kept() const { return kept_; }
+    const std::optional<TextScreen>& wanted_screen() const { return wanted_screen_; }
     const TextScreen& end_screen() const { return last_; }
 
 private:
-    bool keep_every_;
     std::uint64_t wanted_;
+    EachStop each_;
     std::uint64_t stops_ = 0;
-    std::vector<TextScreen> kept_;
+    std::optional<TextScreen> wanted_screen_;
     TextScreen last_;
 };
 

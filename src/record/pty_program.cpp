@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "record/emulation.h"
 #include "record/frame.h"
@@ -70,6 +72,42 @@ std::unique_ptr<PtyProgram> PtyProgram::start(const std::vector<std::string>& co
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
     ::fcntl(master, F_SETFD, FD_CLOEXEC);
     return std::unique_ptr<PtyProgram>(new PtyProgram(master, pid));
+}
+
+namespace {
+
+// The system calls a program that waits for its terminal sits in.
+constexpr long input_waits[] = {
+    SYS_read, SYS_readv, SYS_pselect6, SYS_ppoll, SYS_epoll_pwait,
+#ifdef SYS_poll
+    SYS_poll,
+#endif
+#ifdef SYS_select
+    SYS_select,
+#endif
+#ifdef SYS_epoll_wait
+    SYS_epoll_wait,
+#endif
+};
+
+}  // namespace
+
+std::optional<bool> PtyProgram::reading_input() const {
+    if (master_ < 0) return std::nullopt;
+    const pid_t foreground = ::tcgetpgrp(master_);
+    if (foreground <= 0) return std::nullopt;
+    // "NR args..." while it sleeps in a call, "running" while it runs.
+    std::ifstream in("/proc/" + std::to_string(foreground) + "/syscall");
+    std::string first;
+    if (!(in >> first)) return std::nullopt;
+    if (first == "running") return false;
+    char* end = nullptr;
+    const long call = std::strtol(first.c_str(), &end, 10);
+    if (*end) return std::nullopt;
+    for (long wait : input_waits) {
+        if (call == wait) return true;
+    }
+    return false;
 }
 
 PtyProgram::~PtyProgram() {

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,10 @@ class PtyProgram {
     int master() const { return master_; }
     // All of `bytes`, waiting (without spinning) while the terminal's buffer is full.
     void send(std::string_view bytes);
+    // Whether the program in the foreground of its terminal is waiting in a call that reads
+    // or waits for input (read, poll, select and the like), from /proc; nullopt where that
+    // cannot be seen. A key typed then is taken as the program is ready for it.
+    std::optional<bool> reading_input() const;
     // Whether the program has exited, without waiting.
     bool exited();
     // Waits for the program's end; its wait status.

@@ -41,6 +41,12 @@ void RecordWriter::key(std::uint16_t word, const Frame& now) {
     ++keys_;
 }
 
+void RecordWriter::command(const std::vector<std::uint8_t>& records, const Frame& now) {
+    if (records.empty()) return;
+    if (started_) write_changes(now);
+    out_.insert(out_.end(), records.begin(), records.end());
+}
+
 void RecordWriter::finish(const Frame& now) {
     write_changes(now);
 }

@@ -26,6 +26,9 @@ class RecordWriter {
     // A key pressed now: the changes up to now, then the keystroke record, so the key comes
     // in front of what it causes.
     void key(std::uint16_t word, const Frame& now);
+    // Records of the author's (markers, commentaries, a password) to stand here: the changes
+    // up to now, then the records. Before the first screen they go at the head of the file.
+    void command(const std::vector<std::uint8_t>& records, const Frame& now);
     // The end of the recording: the last changes.
     void finish(const Frame& now);
 

@@ -100,9 +100,14 @@ class Recorder {
     // A key pressed now: its key words recorded (none for keys a PC has no word for), its
     // bytes sent to the program.
     void type(std::span<const std::uint16_t> words, std::string_view bytes);
+    // The author's records to stand here in the recording (RecordWriter::command).
+    void add_records(const std::vector<std::uint8_t>& records) {
+        if (recording_) writer_.command(records, screen());
+    }
     // The program's screen now.
     const Frame& screen();
     InputModes input_modes() { return emulation_.input_modes(); }
+    std::optional<bool> program_reading() const { return program_.reading_input(); }
     // When the program last wrote to its terminal (the start, before it has).
     Clock::time_point last_output() const { return last_output_; }
     // The program has ended: it exited, or all that held its terminal closed it.

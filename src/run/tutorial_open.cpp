@@ -39,6 +39,25 @@ PasswordHead read_password_head() {
 
 bool too_large_to_play() { return editor.tutorial_in->size() > DosFile::largest_position; }
 
+bool opens_with_password(const std::optional<std::string>& password, const std::string& name,
+                         std::string& error) {
+    const PasswordHead head = read_password_head();
+    if (head.kind == PasswordHead::Kind::too_long) {
+        error = "the password of " + name + " is too long to be typed";
+        return false;
+    }
+    if (head.text.empty()) return true;
+    if (!password) {
+        error = name + " is locked by a password: give it with --password";
+        return false;
+    }
+    if (*password != head.text) {
+        error = "wrong password for " + name;
+        return false;
+    }
+    return true;
+}
+
 std::size_t file_name_start(const std::string& name) {
     std::size_t cut = name.find_last_of("\\/:");
     return cut == std::string::npos ? 0 : cut + 1;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <cstdint>
 #include <string>
 
@@ -44,6 +45,13 @@ PasswordHead read_password_head();
 // Positions in a tutorial are signed 32 bits: editor.tutorial_in is too large to play when
 // it holds 2 GiB or more.
 bool too_large_to_play();
+
+// For a program that is given the password rather than asking for it (vktut export, vkrec
+// --check): whether editor.tutorial_in, read from its start, opens with `password`. It opens
+// without one when it has no password record at its head or an empty password. False with
+// a message naming `name` in `error`. The input's read position is left anywhere.
+bool opens_with_password(const std::optional<std::string>& password, const std::string& name,
+                         std::string& error);
 
 enum class PasswordGate { open, too_long, refused };
 

@@ -18,7 +18,8 @@ protected:
     void SetUp() override {
         // The whole screen drawn first: the exporter leaves out the banner that vkplay shows
         // until a tutorial draws over it.
-        build_tutorial("rect 1,1 80x25 \" \"\nrectcolor 1,1 80x25 1F\ntext 1,1 \"Hello\"\ndelay 3\nkey a\ntext 1,7 \"there\"\ndelay\n"
+        build_tutorial("rect 1,1 80x25 \" \"\nrectcolor 1,1 80x25 1F\n"
+                       "text 1,1 \"Hello\"\ndelay 3\nkey a\ntext 1,7 \"there\"\ndelay\n"
                        "commentary 12x3 at 5,5 \"Hi\"\nkey F1\ntext 2,1 \"done\"\n",
                        dir / "hello.tut");
     }
@@ -102,7 +103,7 @@ TEST_F(PicturesProgram, RefusesOptionsThatDoNotFitTheFormat) {
     struct Case {
         std::vector<std::string> args;
         int exit_code;
-        const char* says;
+        std::string says;
     };
     const Case cases[] = {
         {{"--format", "gif", "--stop", "2"}, 2, "--stop is for svg and png"},
@@ -113,6 +114,8 @@ TEST_F(PicturesProgram, RefusesOptionsThatDoNotFitTheFormat) {
         {{"--format", "svg", "--scale", "2"}, 2, "--scale is for png and gif"},
         {{"--format", "png", "--scale", "5"}, 2, "--scale takes 1 to 4"},
         {{"--format", "png", "--stop", "all", "-o", "-"}, 2, "--stop all writes one file a stop"},
+        {{"--format", "png", "--stop", "all", "-o", dir / "no/such/s.png"}, 1,
+         "cannot write in " + dir / "no/such"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
@@ -123,6 +126,9 @@ TEST_F(PicturesProgram, RefusesOptionsThatDoNotFitTheFormat) {
     }
     EXPECT_NE(vktut({"--format", "png", "--stop", "9", dir / "hello.tut"}).err.find("has 3 stops"), std::string::npos);
     EXPECT_FALSE(file_exists(dir / "hello.png"));
+    build_tutorial("text 1,1 \"no stops\"\ndelay\n", dir / "still.tut");
+    EXPECT_NE(vktut({"--format", "svg", "--stop", "all", dir / "still.tut"}).err.find("still.tut has no stops"),
+              std::string::npos);
     RunResult help = run_program({bin_path("vktut"), "--help"});
     for (const char* format : {"svg", "png", "gif", "--stop N|all", "--scale N"}) {
         EXPECT_NE(help.out.find(format), std::string::npos) << format;

@@ -53,7 +53,7 @@ protected:
     }
 
     TextScreen end_screen(const std::string& text) {
-        StopScreens screens(false, 0);
+        StopScreens screens(0);
         EXPECT_EQ(replay_for_export(tutorial(text), std::nullopt, std::nullopt, screens), "");
         return screens.end_screen();
     }

@@ -38,8 +38,8 @@ TEST(ScriptParse, TypeTakesTheRestOfTheLineBlanksIncluded) {
 
 TEST(ScriptParse, HoldTickSnapCommentsAndBlankLines) {
     auto steps = parse_ok(
-        "# a script\n\n   \nhold CA\nhold\nhold LR   # both Shift keys\ntick 1000\nsnap\nkey #\n");
-    ASSERT_EQ(steps.size(), 6u);
+        "# a script\n\n   \nhold CA\nhold\nhold LR   # both Shift keys\ntick 1000\nsnap\nkey #\nsnap attributes\n");
+    ASSERT_EQ(steps.size(), 7u);
     EXPECT_EQ(steps[0].kind, ScriptStep::Kind::hold);
     EXPECT_EQ(steps[0].shift_bits & 0xFF, pc::bda::ctrl | pc::bda::alt);
     EXPECT_EQ(steps[0].line, 4);
@@ -48,6 +48,9 @@ TEST(ScriptParse, HoldTickSnapCommentsAndBlankLines) {
     EXPECT_EQ(steps[3].kind, ScriptStep::Kind::tick);
     EXPECT_EQ(steps[3].ticks, 1000u);
     EXPECT_EQ(steps[4].kind, ScriptStep::Kind::snap);
+    EXPECT_FALSE(steps[4].attributes);
+    EXPECT_EQ(steps[6].kind, ScriptStep::Kind::snap);
+    EXPECT_TRUE(steps[6].attributes);
     EXPECT_EQ(steps[5].keys, std::vector<std::uint16_t>{0x0423});
     EXPECT_EQ(steps[5].line, 9);
 }

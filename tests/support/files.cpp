@@ -110,12 +110,10 @@ RunResult run_program(const std::vector<std::string>& argv, const RunOptions& op
         if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) ::_exit(126);
         for (const auto& name : options.unset) ::unsetenv(name.c_str());
         for (const auto& [k, v] : options.env) ::setenv(k.c_str(), v.c_str(), 1);
-        // The leak checker of a sanitizer build cannot work under ptrace and fails the
-        // program at its exit: a program run under strace goes without it.
-        if (std::filesystem::path(argv[0]).filename() == "strace") {
-            const char* asan = std::getenv("ASAN_OPTIONS");
-            std::string options_now = asan && *asan ? std::string(asan) + ":" : "";
-            ::setenv("ASAN_OPTIONS", (options_now + "detect_leaks=0").c_str(), 1);
+        // The leak checker of a sanitizer build cannot run under a tracer (strace): it would
+        // end the traced program with an error of its own.
+        if (!argv.empty() && std::filesystem::path(argv[0]).filename() == "strace" && !options.env.contains("ASAN_OPTIONS")) {
+            ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         }
         if (options.file_size_limit >= 0) {
             ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of killing

@@ -4,6 +4,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <sstream>
@@ -104,8 +105,9 @@ DecodedGif read_gif(const std::string& bytes) {
         const GifImageDesc& d = frame.ImageDesc;
         for (int y = 0; y < d.Height; ++y) {
             for (int x = 0; x < d.Width; ++x) {
-                canvas.pixels[static_cast<std::size_t>(d.Top + y) * canvas.width + d.Left + x] =
-                    frame.RasterBits[static_cast<std::size_t>(y) * d.Width + x];
+                const GifByteType pixel = frame.RasterBits[static_cast<std::size_t>(y) * d.Width + x];
+                if (pixel == control.TransparentColor) continue;  // the pixel before shows through
+                canvas.pixels[static_cast<std::size_t>(d.Top + y) * canvas.width + d.Left + x] = pixel;
             }
         }
         result.frames.push_back(canvas);
@@ -166,7 +168,8 @@ std::vector<vktut::TextScreen> snapped_screens(const std::string& output) {
                 std::size_t length = 1;
                 const auto u = pc::decode_utf8(std::string_view(line).substr(i), length);
                 i += length;
-                screen.cells[(row * vktut::text_columns + column) * 2] = u ? pc::unicode_to_cp437(*u).value_or('?') : '?';
+                const std::uint8_t ch = u ? pc::unicode_to_cp437(*u).value_or('?') : '?';
+                screen.cells[(row * vktut::text_columns + column) * 2] = ch;
             }
             for (; column < vktut::text_columns; ++column) screen.cells[(row * vktut::text_columns + column) * 2] = ' ';
         }
@@ -178,7 +181,8 @@ std::vector<vktut::TextScreen> snapped_screens(const std::string& output) {
             }
         }
         for (int row = 0; row < vktut::text_rows && std::getline(in, line); ++row) {
-            for (int column = 0; column < vktut::text_columns && 2 * column + 1 < static_cast<int>(line.size()); ++column) {
+            const int given = std::min(vktut::text_columns, static_cast<int>(line.size() / 2));
+            for (int column = 0; column < given; ++column) {
                 screen.cells[(row * vktut::text_columns + column) * 2 + 1] =
                     static_cast<std::uint8_t>(std::stoi(line.substr(2 * column, 2), nullptr, 16));
             }

@@ -9,7 +9,7 @@
 
 #include "cast_pane.h"
 #include "cast_stops.h"
-#include "script_snaps.h"
+#include "support/script_snaps.h"
 #include "support/cast_reader.h"
 #include "export/export.h"
 #include "stream/record_walk.h"

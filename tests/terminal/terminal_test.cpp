@@ -11,7 +11,7 @@
 
 #include "support/config_text.h"
 #include "support/files.h"
-#include "script_snaps.h"
+#include "support/script_snaps.h"
 #include "tmux_pane.h"
 
 namespace vk::test {

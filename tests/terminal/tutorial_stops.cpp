@@ -12,7 +12,7 @@
 #include "commands/edit_run.h"
 #include "stream/replay_fixture.h"
 #include "support/files.h"
-#include "script_snaps.h"
+#include "support/script_snaps.h"
 #include "tmux_pane.h"
 #include "stream/record_walk.h"
 

@@ -76,11 +76,12 @@ std::optional<std::uint64_t> whole_number(const std::string& text, std::uint64_t
 }
 
 // --stop and --scale, where the format takes them; the usage's complaint, else empty.
-std::string picture_options(const Format& format, const ExportOptions& options, ExportRequest& request) {
+std::string picture_options(const Format& format, const ExportOptions& options, ExportRequest& request,
+                            bool& every_stop) {
     if (options.stop) {
         if (!format.one_screen) return "--stop is for svg and png (a gif shows every stop)";
         if (*options.stop == "all") {
-            request.every_stop = true;
+            every_stop = true;
         } else if (auto n = whole_number(*options.stop, UINT32_MAX)) {
             request.stop = *n;
         } else {
@@ -93,14 +94,14 @@ std::string picture_options(const Format& format, const ExportOptions& options, 
         if (!n) return "--scale takes 1 to " + std::to_string(largest_scale) + ", not '" + *options.scale + "'";
         request.scale = static_cast<int>(*n);
     }
-    if (request.every_stop && options.out && *options.out == "-") {
+    if (every_stop && options.out && *options.out == "-") {
         return "--stop all writes one file a stop: -o names them (OUT-01, OUT-02, ...), not -";
     }
     return {};
 }
 
 // The files of --stop all: STEM-01.EXT, STEM-02.EXT, ..., as many digits as the last needs.
-fs::path numbered(const fs::path& first_name, std::size_t number, std::size_t count) {
+fs::path numbered(const fs::path& first_name, std::uint64_t number, std::uint64_t count) {
     const std::size_t digits = std::max<std::size_t>(2, std::to_string(count).size());
     std::string n = std::to_string(number);
     n.insert(0, digits - n.size(), '0');
@@ -120,7 +121,10 @@ int export_command(const std::vector<std::string>& tutorials, const ExportOption
         format = find_format(*options.format);
         if (!format) return usage("unknown format '" + *options.format + "' (" + format_names + ")");
     }
-    if (std::string problem = picture_options(*format, options, request); !problem.empty()) return usage(problem);
+    bool every_stop = false;
+    if (std::string problem = picture_options(*format, options, request, every_stop); !problem.empty()) {
+        return usage(problem);
+    }
     if (out && out->empty()) return usage("-o needs a file name");
     if (tutorials.size() > 1) return usage("one tutorial at a time");
     if (tutorials.empty()) return usage("no tutorial named");
@@ -133,8 +137,20 @@ int export_command(const std::vector<std::string>& tutorials, const ExportOption
     request.format = format->format;
     request.web_dir = web_files_beside(program);
     request.configuration = player_configuration_beside(program);
+    const fs::path target = out ? fs::path(*out) : fs::path(tutorial).replace_extension(format->extension);
+    std::string unwritten;  // why a picture of --stop all could not be written
+    if (every_stop) {
+        request.each_stop = [&](std::uint64_t number, std::uint64_t count, const std::string& picture) {
+            const fs::path name = numbered(target, number, count);
+            return write_atomically(name, picture, true, unwritten);
+        };
+    }
 
     ExportResult result = export_tutorial(request);
+    if (!unwritten.empty()) {
+        std::cerr << "vktut: " << unwritten << "\n";
+        return exit_failed;
+    }
     if (!result.error.empty()) {
         std::cerr << "vktut: " << result.error << "\n";
         return exit_failed;
@@ -143,21 +159,11 @@ int export_command(const std::vector<std::string>& tutorials, const ExportOption
         std::cout << result.output;
         return std::cout.flush() ? exit_ok : exit_failed;
     }
-    const fs::path target = out ? fs::path(*out) : fs::path(tutorial).replace_extension(format->extension);
+    if (every_stop) return exit_ok;  // each written as it came
     std::string error;
-    if (!request.every_stop) {
-        if (write_atomically(target, result.output, true, error)) return exit_ok;
-        std::cerr << "vktut: " << error << "\n";
-        return exit_failed;
-    }
-    for (std::size_t i = 0; i < result.pictures.size(); ++i) {
-        const fs::path name = numbered(target, i + 1, result.pictures.size());
-        if (!write_atomically(name, result.pictures[i], true, error)) {
-            std::cerr << "vktut: " << error << "\n";
-            return exit_failed;
-        }
-    }
-    return exit_ok;
+    if (write_atomically(target, result.output, true, error)) return exit_ok;
+    std::cerr << "vktut: " << error << "\n";
+    return exit_failed;
 }
 
 }  // namespace vk::vktut

@@ -281,7 +281,37 @@ char32_t utf8_decode(std::string_view s) {
     return cp;
 }
 
+// The keypad key a grey cluster key is named as in the tables.
+UsKey as_keypad(UsKey key) {
+    constexpr UsKey grey[] = {UsKey::Home, UsKey::Up,   UsKey::PgUp, UsKey::Left, UsKey::Right,
+                              UsKey::End,  UsKey::Down, UsKey::PgDn, UsKey::Ins,  UsKey::Del};
+    constexpr UsKey pad[] = {UsKey::PadHome, UsKey::PadUp,   UsKey::PadPgUp, UsKey::PadLeft,
+                             UsKey::PadRight, UsKey::PadEnd, UsKey::PadDown, UsKey::PadPgDn,
+                             UsKey::PadIns,   UsKey::PadDel};
+    for (std::size_t i = 0; i < std::size(grey); ++i) {
+        if (grey[i] == key) return pad[i];
+    }
+    return key;
+}
+
 }  // namespace
+
+char final_byte_of(UsKey key) {
+    key = as_keypad(key);
+    for (const auto& k : letter_keys) {
+        if (k.key == key && k.final_byte >= 'A' && k.final_byte <= 'S' && k.final_byte != 'M')
+            return k.final_byte;
+    }
+    return 0;
+}
+
+std::uint32_t tilde_number_of(UsKey key) {
+    key = as_keypad(key);
+    for (const auto& k : tilde_keys) {
+        if (k.key == key) return k.number;
+    }
+    return 0;
+}
 
 std::uint16_t KeyDecoder::shift_state() const {
     if (stand_in_) return shift_bits::all;

@@ -48,6 +48,12 @@ enum class KeyDialect : std::uint8_t {
     alacritty,  // alacritty: keypad Enter as LF
 };
 
+// The decoder's tables read the other way, for typing a key into a program: the final byte
+// of CSI or SS3 that names the key (0 for none; the keypad's SS3-only finals are left out),
+// and the number of CSI n ~ (0 for none). The grey cluster is named as the keypad's keys.
+char final_byte_of(pc::UsKey key);
+std::uint32_t tilde_number_of(pc::UsKey key);
+
 class KeyDecoder {
   public:
     explicit KeyDecoder(KeyDialect dialect = KeyDialect::standard) : dialect_(dialect) {}

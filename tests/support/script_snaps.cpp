@@ -1,4 +1,4 @@
-#include "script_snaps.h"
+#include "support/script_snaps.h"
 
 #include <sstream>
 
