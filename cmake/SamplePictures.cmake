@@ -6,7 +6,7 @@ set(VKEDIT_SAMPLE_PICTURES
   "png\;--stop\;23\;-o\;${CMAKE_SOURCE_DIR}/examples/tour-help.png")
 set(commands "")
 foreach(picture ${VKEDIT_SAMPLE_PICTURES})
-  list(APPEND commands COMMAND vktut export --format ${picture} ${VKEDIT_BIN_DIR}/tour.tut)
+  list(APPEND commands COMMAND vktut export --force --format ${picture} ${VKEDIT_BIN_DIR}/tour.tut)
 endforeach()
 add_custom_target(sample_pictures ${commands} DEPENDS vktut shipped_files VERBATIM
   COMMENT "The sample's pictures in examples/")

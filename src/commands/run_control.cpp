@@ -51,8 +51,7 @@ void copy_rest_of_tutorial() {
 void commit_work_file() {
     copy_rest_of_tutorial();
     put_work_file_in_place();
-    editor.tutorial_in->close();
-    editor.tutorial_in.reset();
+    editor.close_input();
     editor.tutorial_in = DosFile::open(editor.tutorial_name, DosFile::Access::read, DosFile::Kind::binary);
     if (!editor.tutorial_in) {
         show_name_error_box("Could not find tutorial file '%s'", editor.tutorial_name);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <utility>
 
 #include "pc/cp437.h"
 
@@ -41,14 +42,6 @@ std::string theme_json() {
     }
     return "{\"fg\": \"" + hex_colour(terminal_palette[default_fg]) + "\", \"bg\": \"" +
            hex_colour(terminal_palette[default_bg]) + "\", \"palette\": \"" + palette + "\"}";
-}
-
-// Seconds with six decimals, from whole microseconds.
-std::string seconds(std::int64_t microseconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%lld.%06lld", static_cast<long long>(microseconds / 1000000),
-                  static_cast<long long>(microseconds % 1000000));
-    return text;
 }
 
 std::string header_line(CastFormat format, const CastHeader& header) {
@@ -101,7 +94,9 @@ std::string json_string(std::string_view utf8) {
     std::string out = "\"";
     for (std::size_t i = 0; i < utf8.size();) {
         const auto c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x20 || c == '"' || c == '\\' || c == '<' || c == 0x7F) {
+        // '<' only where it could open a closing tag or a comment inside a script element.
+        const bool opens_tag = c == '<' && i + 1 < utf8.size() && (utf8[i + 1] == '/' || utf8[i + 1] == '!');
+        if (c < 0x20 || c == '"' || c == '\\' || opens_tag || c == 0x7F) {
             put_escape(out, c);
             ++i;
             continue;
@@ -123,21 +118,41 @@ std::string json_string(std::string_view utf8) {
     return out + "\"";
 }
 
+std::string cast_seconds(std::int64_t microseconds) {
+    char text[32];
+    int n = std::snprintf(text, sizeof text, "%lld.%06lld", static_cast<long long>(microseconds / 1000000),
+                          static_cast<long long>(microseconds % 1000000));
+    while (n > 0 && text[n - 1] == '0') --n;
+    if (n > 0 && text[n - 1] == '.') --n;
+    return std::string(text, static_cast<std::size_t>(n));
+}
+
+CastWriter::CastWriter(CastFormat format, const CastHeader& header, ByteSink sink, std::int64_t lead)
+    : format_(format), sink_(std::move(sink)), lead_(lead) {
+    ok_ = sink_(header_line(format, header));
+}
+
+void CastWriter::put(const CastEvent& e) {
+    const std::int64_t at = tick_microseconds(e.tick) + lead_;
+    line_ = '[';
+    line_ += cast_seconds(format_ == CastFormat::v2 ? at : at - previous_);
+    line_ += ", \"";
+    line_ += e.code;
+    line_ += "\", ";
+    line_ += json_string(e.data);
+    line_ += "]\n";
+    previous_ = at;
+    if (ok_) ok_ = sink_(line_);
+}
+
 std::string write_cast(CastFormat format, const CastHeader& header,
                        const std::vector<CastEvent>& events) {
-    std::string out = header_line(format, header);
-    std::int64_t previous = 0;
-    for (const CastEvent& e : events) {
-        const std::int64_t at = tick_microseconds(e.tick);
-        out += '[';
-        out += seconds(format == CastFormat::v2 ? at : at - previous);
-        out += ", \"";
-        out += e.code;
-        out += "\", ";
-        out += json_string(e.data);
-        out += "]\n";
-        previous = at;
-    }
+    std::string out;
+    CastWriter writer(format, header, [&out](std::string_view bytes) {
+        out += bytes;
+        return true;
+    });
+    for (const CastEvent& e : events) writer.put(e);
     return out;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,12 +36,38 @@ inline constexpr std::uint64_t tick_divisor = 65536;
 // v3 cast's intervals add up exactly to the v2 times.
 std::int64_t tick_microseconds(std::uint64_t tick);
 
+// Where a cast's bytes go as they are written: false when they could not be taken.
+using ByteSink = std::function<bool(std::string_view)>;
+
+// Writes a cast a line at a time, so that a cast of any length needs no more memory than
+// its longest event. `lead` puts every event that many microseconds later (the page's
+// player needs nothing at time 0).
+class CastWriter {
+public:
+    CastWriter(CastFormat format, const CastHeader& header, ByteSink sink, std::int64_t lead = 0);
+    void put(const CastEvent& event);
+    // False once the sink refused a line.
+    bool ok() const { return ok_; }
+
+private:
+    CastFormat format_;
+    ByteSink sink_;
+    std::int64_t lead_;
+    std::int64_t previous_ = 0;
+    bool ok_ = true;
+    std::string line_;
+};
+
 // The whole cast, ending with a newline. The same events give the same bytes.
 std::string write_cast(CastFormat format, const CastHeader& header,
                        const std::vector<CastEvent>& events);
 
+// Seconds as a cast writes them: up to six decimals, trailing zeros dropped ("0", "1.5").
+std::string cast_seconds(std::int64_t microseconds);
+
 // A JSON string literal of UTF-8 text: quotes, backslashes and control characters
-// escaped, `<` too (so that a cast can stand inside an HTML script element), malformed
+// escaped, `<` before `/` or `!` too (so that a cast can stand inside an HTML script
+// element: no "</script" and no "<!--" can appear in it), malformed
 // UTF-8 as U+FFFD.
 std::string json_string(std::string_view utf8);
 

@@ -1,12 +1,27 @@
 #include "export/cast_recorder.h"
 
 #include "pc/bios_data.h"
+#include "pc/cp437.h"
 #include "pc/pc.h"
 
 namespace vk::vktut {
 
 namespace {
 constexpr const char* no_automatic_wrap = "\x1B[?7l";
+constexpr const char* terminal_as_before = "\x1B[?7h\x1B[0m\x1B[?25h";
+}  // namespace
+
+std::string commentary_text(std::string_view said) {
+    std::string out;
+    for (const char c : said) {
+        if (c == '\n' || c == '\r') {
+            if (!out.empty() && out.back() != ' ') out += ' ';
+        } else {
+            pc::append_utf8(out, pc::cp437_to_unicode(static_cast<std::uint8_t>(c)));
+        }
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
 }
 
 void CastRecorder::show_screen(const pc::Pc& pc) {
@@ -20,18 +35,39 @@ void CastRecorder::show_screen(const pc::Pc& pc) {
     if (bytes.empty()) return;
     // The renderer counts on a terminal that keeps the cursor in the last column, as
     // the PC's screen does; a player's terminal wraps unless told otherwise.
-    if (events_.empty()) bytes.insert(0, no_automatic_wrap);
-    events_.push_back({now_, 'o', std::move(bytes)});
+    if (!started_) bytes.insert(0, no_automatic_wrap);
+    started_ = true;
+    add('o', std::move(bytes));
 }
 
-void CastRecorder::stop(std::string label, std::string_view) {
-    events_.push_back({now_, 'm', std::move(label)});
+void CastRecorder::stop(std::string label, std::string_view said) {
+    PageStop stop{now_, 0, label, std::nullopt, {}};
+    const bool commentary = label == "commentary";
+    if (commentary) stop.says = commentary_text(said);
+    add('m', std::move(label));
+    now_ += commentary ? pauses_.commentary_ticks(said) : pauses_.key_ticks;
+    stop.resume_tick = now_;
+    stops_.push_back(std::move(stop));
+    after_stop_ = true;
 }
 
 void CastRecorder::input(std::string text) {
-    events_.push_back({now_, 'i', std::move(text)});
+    if (after_stop_) stops_.back().text = text;
+    add('i', std::move(text));
 }
 
+void CastRecorder::give_terminal_back() { add('o', terminal_as_before); }
+
 void CastRecorder::pass_ticks(std::uint64_t ticks) { now_ += ticks; }
+
+void CastRecorder::add(char code, std::string data) {
+    after_stop_ = false;
+    CastEvent e{now_, code, std::move(data)};
+    if (sink_) {
+        sink_(e);
+    } else {
+        events_.push_back(std::move(e));
+    }
+}
 
 }  // namespace vk::vktut

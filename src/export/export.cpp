@@ -14,6 +14,8 @@
 #include "stream/command_records.h"
 #include "stream/copy_loop.h"
 #include "stream/format.h"
+#include "stream/learner_rules.h"
+#include "stream/waits.h"
 #include "stream/role.h"
 #include "export/web_page.h"
 #include "export/pictures.h"
@@ -25,6 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr std::int64_t page_lead_microseconds = 1000;
+
 // The exporter's role: nothing waits; what the learner would see is noted instead.
 class ExportRole : public Role {
 public:
@@ -32,15 +36,27 @@ public:
 
     // The screen stands still for a tick: what it shows now is shown for that tick.
     void delay() override {
+        pace_.delay_played();
         notes_.show_screen(pc::machine());
         notes_.pass_ticks(1);
     }
 
-    // In single-key mode the learner stops here until the key; automatic keys only type.
+    // In single-key mode the learner stops here until the key, its name at the end of
+    // row 25 as the player shows it; automatic keys only type, after their delays or at a
+    // human pace.
     void key_stop(KeyCode key) override {
-        notes_.show_screen(pc::machine());
-        if (editor.single_key_mode()) notes_.stop(key_stop_label(key), {});
         std::string text = key_text(key);
+        if (editor.single_key_mode()) {
+            pace_.stop_passed();
+            save_status_cells();
+            show_learner_key_name(key);
+            notes_.show_screen(pc::machine());
+            restore_status_cells();
+            notes_.stop(key_stop_label(key), {});
+        } else {
+            notes_.show_screen(pc::machine());
+            notes_.pass_ticks(pace_.ticks_before_automatic_key(editor.ignore_delays != 0));
+        }
         if (!text.empty()) notes_.input(std::move(text));
     }
 
@@ -50,6 +66,7 @@ public:
 
     // The box stands over the screen until the learner goes on; then the screen is back.
     void commentary(Commentary box) override {
+        pace_.stop_passed();
         draw_commentary_box(box);
         notes_.show_screen(pc::machine());
         notes_.stop("commentary", reinterpret_cast<const char*>(box.text));
@@ -58,7 +75,24 @@ public:
 
 private:
     ReplayNotes& notes_;
+    KeyPace pace_;
 };
+
+// The page's list of stops: [{"t": seconds, "r": seconds on, "l": label, "k": key text,
+// "s": commentary}, ...], with the page's lead in the times.
+std::string stops_json(const std::vector<PageStop>& stops, std::int64_t lead) {
+    std::string out = "[";
+    for (const PageStop& s : stops) {
+        if (out.size() > 1) out += ",\n";
+        out += "{\"t\": " + cast_seconds(tick_microseconds(s.tick) + lead);
+        out += ", \"r\": " + cast_seconds(tick_microseconds(s.resume_tick) + lead);
+        out += ", \"l\": " + json_string(s.label);
+        if (s.text) out += ", \"k\": " + json_string(*s.text);
+        if (!s.says.empty()) out += ", \"s\": " + json_string(s.says);
+        out += '}';
+    }
+    return out + "]";
+}
 
 // Puts the editor's globals back as a run begins and ends, whatever way it ends.
 struct FreshRun {
@@ -69,7 +103,7 @@ struct FreshRun {
 }  // namespace
 
 std::string key_stop_label(KeyCode key) {
-    const char* name = key_name(key);
+    const char* name = learner_key_name(key);
     return name ? name : "<Space?>";
 }
 
@@ -136,15 +170,19 @@ std::string replay_for_export(const fs::path& path, const std::optional<std::str
 }
 
 ReplayResult replay_for_cast(const fs::path& path, const std::optional<std::string>& password,
-                             const std::optional<fs::path>& configuration) {
-    CastRecorder cast;
+                             const std::optional<fs::path>& configuration, const StopPauses& pauses,
+                             const CastRecorder::Sink& sink) {
+    CastRecorder cast(sink, host::ColourDepth::ansi16, pauses);
     ReplayResult result;
     result.error = replay_for_export(path, password, configuration, cast);
-    if (result.error.empty()) result.events = cast.events();
+    if (!result.error.empty()) return result;
+    cast.give_terminal_back();
+    result.events = cast.events();
+    result.stops = cast.stops();
     return result;
 }
 
-ExportResult export_tutorial(const ExportRequest& request) {
+ExportResult export_tutorial(const ExportRequest& request, const ByteSink& given_sink) {
     switch (request.format) {
         case ExportFormat::svg:
         case ExportFormat::png:
@@ -152,25 +190,37 @@ ExportResult export_tutorial(const ExportRequest& request) {
         default: break;
     }
     ExportResult result;
-    ReplayResult replay = replay_for_cast(request.tutorial, request.password, request.configuration);
+    ByteSink sink = given_sink;
+    if (!sink) {
+        sink = [&result](std::string_view bytes) {
+            result.output += bytes;
+            return true;
+        };
+    }
+    const CastHeader header{request.tutorial.stem().string(), request.timestamp};
+    const bool page = request.format == ExportFormat::html;
+    std::optional<PageTemplate> parts;
+    if (page) {
+        parts = web_page(request.web_dir, header.title, result.error);
+        if (!parts) return result;
+    }
+    bool written = !page || sink(parts->before_cast);
+    // The page's player shows every event up to and including the time it seeks to, so
+    // that nothing may stand at 0 there (a stop at 0 could not be played from its start).
+    const std::int64_t lead = page ? page_lead_microseconds : 0;
+    const CastFormat format = request.format == ExportFormat::cast3 ? CastFormat::v3 : CastFormat::v2;
+    CastWriter writer(format, header, sink, lead);
+    ReplayResult replay = replay_for_cast(request.tutorial, request.password, request.configuration, request.pauses,
+                                          [&writer](const CastEvent& e) { writer.put(e); });
     if (!replay.error.empty()) {
         result.error = replay.error;
         return result;
     }
-    const CastHeader header{request.tutorial.stem().string(), request.timestamp};
-    const CastFormat format = request.format == ExportFormat::cast3 ? CastFormat::v3 : CastFormat::v2;
-    std::string cast = write_cast(format, header, replay.events);
-    if (request.format != ExportFormat::html) {
-        result.output = std::move(cast);
-        return result;
+    written = written && writer.ok();
+    if (page) {
+        written = written && sink(parts->before_stops) && sink(stops_json(replay.stops, lead)) && sink(parts->end);
     }
-    std::string error;
-    auto page = web_page(request.web_dir, header.title, cast, error);
-    if (!page) {
-        result.error = error;
-        return result;
-    }
-    result.output = std::move(*page);
+    if (!written) result.error = "the output could not be written";
     return result;
 }
 

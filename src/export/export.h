@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "export/cast.h"
+#include "export/cast_recorder.h"
+#include "export/pauses.h"
 #include "input/key_code.h"
 
 namespace vk::vktut {
@@ -24,7 +26,8 @@ std::string key_stop_label(KeyCode key);
 std::string key_text(KeyCode key);
 
 struct ReplayResult {
-    std::vector<CastEvent> events;
+    std::vector<CastEvent> events;  // unless a sink took them
+    std::vector<PageStop> stops;
     std::string error;  // empty when the replay went through
 };
 
@@ -38,9 +41,11 @@ std::string replay_for_export(const std::filesystem::path& path, const std::opti
 
 // Replays the tutorial at `path` into a cast's events, with the colours of the player's
 // configuration file when one is given. A tutorial locked by a password is replayed only
-// with that password.
+// with that password. With a sink every event goes there as it is made (the result holds
+// none), so that memory stays flat however long the tutorial is.
 ReplayResult replay_for_cast(const std::filesystem::path& path, const std::optional<std::string>& password,
-                             const std::optional<std::filesystem::path>& configuration = std::nullopt);
+                             const std::optional<std::filesystem::path>& configuration = std::nullopt,
+                             const StopPauses& pauses = {}, const CastRecorder::Sink& sink = nullptr);
 
 // The configuration the player reads, beside vktut: vkplay.VK, else the editor's vkedit.VK.
 std::optional<std::filesystem::path> player_configuration_beside(const std::filesystem::path& program);
@@ -61,18 +66,21 @@ struct ExportRequest {
     // made, numbered from 1 of `count`, so that none waits in memory for the rest. An
     // answer of false (it could not be written) is reported, and no more are made.
     std::function<bool(std::uint64_t number, std::uint64_t count, const std::string& picture)> each_stop;
+    StopPauses pauses;  // the cast's, at each stop
 };
 
 struct ExportResult {
-    std::string output;  // the whole file (none with each_stop)
+    std::string output;  // the whole file (none with each_stop, or when a sink took it)
     std::string error;   // empty on success
 };
 
-ExportResult export_tutorial(const ExportRequest& request);
+// A cast or a page goes into `sink` piece by piece (memory flat at any length), or into
+// the result's output without one; pictures always into the result.
+ExportResult export_tutorial(const ExportRequest& request, const ByteSink& sink = nullptr);
 
 // The command `vktut export [--format F] [--stop N|all] [--scale N] [-o OUT] [--password P]
-// TUTORIAL`, its options as given (null when not; the password as read from wherever it
-// came); `program` is vktut's own path (the
+// [--force] [--key-pause S] [--reading-time S] TUTORIAL`, its options as given (null when
+// not; the password as read from wherever it came); `program` is vktut's own path (the
 // page's parts and the player's configuration lie beside it). Returns the exit code.
 struct ExportOptions {
     const std::string* format = nullptr;
@@ -80,6 +88,9 @@ struct ExportOptions {
     const std::string* password = nullptr;
     const std::string* stop = nullptr;
     const std::string* scale = nullptr;
+    const std::string* key_pause = nullptr;
+    const std::string* reading_time = nullptr;
+    bool force = false;
 };
 int export_command(const std::vector<std::string>& tutorials, const ExportOptions& options,
                    const std::filesystem::path& program);

@@ -5,14 +5,16 @@
 #include <array>
 #include <cstdint>
 
+#include "pc/screen_geometry.h"
+
 namespace vk::pc {
 class Pc;
 }
 
 namespace vk::vktut {
 
-inline constexpr int text_columns = 80;
-inline constexpr int text_rows = 25;
+inline constexpr int text_columns = screen_columns;
+inline constexpr int text_rows = screen_rows;
 
 struct TextScreen {
     std::array<std::uint8_t, text_columns * text_rows * 2> cells{};  // character, attribute, row by row

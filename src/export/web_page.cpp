@@ -99,8 +99,7 @@ std::string base64(std::string_view bytes) {
     return out;
 }
 
-std::optional<std::string> web_page(const fs::path& web_dir, std::string_view title,
-                                    std::string_view cast, std::string& error) {
+std::optional<PageTemplate> web_page(const fs::path& web_dir, std::string_view title, std::string& error) {
     const auto page = read_whole(web_dir / "page.html");
     if (!page) {
         error = "the html format needs the page files built beside vktut: cannot read " +
@@ -124,10 +123,22 @@ std::optional<std::string> web_page(const fs::path& web_dir, std::string_view ti
         }
         values.emplace_back(part.placeholder, std::move(*content));
     }
-    // The cast's JSON escapes every '<', so it cannot close its script element.
-    values.emplace_back("{{cast}}", std::string(cast));
+    // The cast's and the stops' JSON escape every '<', so they cannot close their script
+    // elements.
     values.emplace_back("{{title}}", html_text(title));
-    return fill(*page, values);
+    // Split first, so that nothing put in (a title, say) is taken for a place.
+    const std::string_view whole = *page;
+    const std::size_t cast = whole.find("{{cast}}");
+    const std::size_t stops = whole.find("{{stops}}");
+    if (cast == std::string::npos || stops == std::string::npos || stops < cast) {
+        error = (web_dir / "page.html").string() + " lacks its {{cast}} and {{stops}} places";
+        return std::nullopt;
+    }
+    PageTemplate out;
+    out.before_cast = fill(whole.substr(0, cast), values);
+    out.before_stops = fill(whole.substr(cast + 8, stops - cast - 8), values);
+    out.end = fill(whole.substr(stops + 9), values);
+    return out;
 }
 
 }  // namespace vk::vktut

@@ -12,10 +12,18 @@ namespace vk::vktut {
 // The folder of the page's parts that the build puts beside vktut.
 std::filesystem::path web_files_beside(const std::filesystem::path& program);
 
-// The page for a cast. Its parts are read from `web_dir`; when one is missing or cannot
-// be read, the result is empty and `error` says which.
-std::optional<std::string> web_page(const std::filesystem::path& web_dir, std::string_view title,
-                                    std::string_view cast, std::string& error);
+// The page with every part in but the cast and its stops, which are written between its
+// pieces as they are made: before_cast, the cast, before_stops, the stops (JSON), the end.
+struct PageTemplate {
+    std::string before_cast;
+    std::string before_stops;
+    std::string end;
+};
+
+// The page's parts are read from `web_dir`; when one is missing or cannot be read, the
+// result is empty and `error` says which.
+std::optional<PageTemplate> web_page(const std::filesystem::path& web_dir, std::string_view title,
+                                     std::string& error);
 
 std::string base64(std::string_view bytes);
 

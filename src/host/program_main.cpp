@@ -47,9 +47,17 @@ std::unique_ptr<Host> script_host(const char* program, const char* path) {
 }  // namespace
 
 int program_main(int argc, char** argv, const ProgramText& text, int (*run)(int, const char* const*),
-                 void (*release)()) {
-    CommandLine line = read_command_line(std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0), text);
+                 void (*release)(), ProgramOptions own) {
+    CommandLine line =
+        read_command_line(std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0), text, own.declared);
     if (line.exit_code) return *line.exit_code;
+    if (own.apply) {
+        const std::string problem = own.apply(line);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "%s: %s\n%s", text.name, problem.c_str(), text.usage);
+            return 1;
+        }
+    }
 
     pc::PcOptions options = options_from_environment();
     std::unique_ptr<Host> host;

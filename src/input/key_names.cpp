@@ -143,6 +143,27 @@ constexpr const char* scan_name_list[] = {
 };
 // clang-format on
 
+// The keys of a US keyboard that give a word without a character and without a name in
+// the table above, named by the key a learner presses for them.
+struct OwnName {
+    std::uint8_t scan;
+    const char* name;
+};
+constexpr OwnName own_names[] = {
+    {0x01, "<Alt-Esc>"},    {0x03, "<Ctrl-2>"},     {0x0E, "<Alt-BackSpace>"}, {0x0F, "<Shift-Tab>"},
+    {0x1A, "<Alt-[>"},      {0x1B, "<Alt-]>"},      {0x1C, "<Alt-Enter>"},     {0x27, "<Alt-;>"},
+    {0x28, "<Alt-'>"},      {0x29, "<Alt-`>"},      {0x2B, "<Alt-\\>"},       {0x33, "<Alt-,>"},
+    {0x34, "<Alt-.>"},      {0x35, "<Alt-/>"},      {0x37, "<Alt-Pad*>"},      {0x4A, "<Alt-Pad->"},
+    {0x4C, "<Pad5>"},       {0x4E, "<Alt-Pad+>"},   {0x85, "<F11>"},           {0x86, "<F12>"},
+    {0x87, "<Shift-F11>"},  {0x88, "<Shift-F12>"},  {0x89, "<Ctrl-F11>"},      {0x8A, "<Ctrl-F12>"},
+    {0x8B, "<Alt-F11>"},    {0x8C, "<Alt-F12>"},    {0x8E, "<Ctrl-Pad->"},     {0x8F, "<Ctrl-Pad5>"},
+    {0x90, "<Ctrl-Pad+>"},  {0x92, "<Ctrl-Ins>"},   {0x93, "<Ctrl-Del>"},      {0x94, "<Ctrl-Tab>"},
+    {0x95, "<Ctrl-Pad/>"},  {0x96, "<Ctrl-Pad*>"},  {0x97, "<Alt-Home>"},      {0x98, "<Alt-Up>"},
+    {0x99, "<Alt-PgUp>"},   {0x9B, "<Alt-Left>"},   {0x9D, "<Alt-Right>"},     {0x9F, "<Alt-End>"},
+    {0xA0, "<Alt-Down>"},   {0xA1, "<Alt-PgDn>"},   {0xA2, "<Alt-Ins>"},       {0xA3, "<Alt-Del>"},
+    {0xA4, "<Alt-Pad/>"},   {0xA5, "<Alt-Tab>"},    {0xA6, "<Alt-PadEnter>"},
+};
+
 static_assert(std::size(ascii_name_list) == 256);
 static_assert(std::size(scan_name_list) == 256);
 
@@ -155,6 +176,15 @@ const char* key_name(std::uint16_t key) {
     const auto character = static_cast<std::uint8_t>(key & 0xFF);
     const auto scan = static_cast<std::uint8_t>(key >> 8);
     return character != 0 ? ascii_key_names[character] : scan_key_names[scan];
+}
+
+const char* key_own_name(std::uint16_t key) {
+    if ((key & 0xFF) != 0) return nullptr;
+    const auto scan = static_cast<std::uint8_t>(key >> 8);
+    for (const OwnName& n : own_names) {
+        if (n.scan == scan) return n.name;
+    }
+    return nullptr;
 }
 
 }  // namespace vk

@@ -18,4 +18,9 @@ extern const std::array<const char*, 256> scan_key_names;
 // when the scan table has no name for it.
 const char* key_name(std::uint16_t key);
 
+// The name of a key word without a character that the table above leaves unnamed, by the
+// key that gives it ("<Shift-Tab>" for 0F00, "<F11>" for 8500); nullptr for any other
+// word. The editor asks for these as Space; the learner is shown these names.
+const char* key_own_name(std::uint16_t key);
+
 }  // namespace vk

@@ -30,6 +30,9 @@ inline constexpr std::uint8_t right_shift = 0x01;
 inline constexpr std::uint8_t left_shift = 0x02;
 inline constexpr std::uint8_t ctrl = 0x04;
 inline constexpr std::uint8_t alt = 0x08;
+// Bits of the byte at 0018h.
+inline constexpr std::uint8_t left_ctrl_down = 0x01;
+inline constexpr std::uint8_t left_alt_down = 0x02;
 
 // The tick count goes back to 0 when it reaches one day of ticks.
 inline constexpr std::uint32_t ticks_per_day = 0x1800B0;

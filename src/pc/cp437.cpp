@@ -79,25 +79,33 @@ void append_utf8(std::string& out, char32_t cp) {
     }
 }
 
+std::optional<std::uint8_t> glyph_to_cp437(char32_t code_point) {
+    if (auto typed = unicode_to_cp437(code_point)) return typed;
+    for (unsigned b = 0x01; b < 0x20; ++b) {
+        if (cp437_to_unicode(static_cast<std::uint8_t>(b)) == code_point) return static_cast<std::uint8_t>(b);
+    }
+    if (cp437_to_unicode(0x7F) == code_point) return std::uint8_t{0x7F};
+    return std::nullopt;
+}
+
+std::size_t utf8_length(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if ((lead & 0xE0) == 0xC0) return 2;
+    if ((lead & 0xF0) == 0xE0) return 3;
+    if ((lead & 0xF8) == 0xF0) return 4;
+    return 0;
+}
+
 std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& length) {
     length = 1;
     if (text.empty()) return std::nullopt;
     const auto lead = static_cast<unsigned char>(text[0]);
     if (lead < 0x80) return lead;
-    std::size_t extra = 0;
-    char32_t c = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        extra = 1;
-        c = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        extra = 2;
-        c = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        extra = 3;
-        c = lead & 0x07;
-    } else {
-        return std::nullopt;
-    }
+    const std::size_t n = utf8_length(lead);
+    if (n == 0) return std::nullopt;
+    const std::size_t extra = n - 1;
+    // The lead byte's own bits: 5, 4 or 3 of them.
+    char32_t c = lead & (0x7Fu >> n);
     if (text.size() <= extra) return std::nullopt;
     for (std::size_t i = 1; i <= extra; ++i) {
         const auto next = static_cast<unsigned char>(text[i]);

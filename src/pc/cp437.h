@@ -1,6 +1,7 @@
 // Code page 437 as a PC's text screen shows it, and the UTF-8 a terminal takes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,9 +16,16 @@ char32_t cp437_to_unicode(std::uint8_t byte);
 // The byte whose glyph is this code point, for code points a PC can type (20h-7Eh and the
 // glyphs of 80h-FFh); std::nullopt for the rest.
 std::optional<std::uint8_t> unicode_to_cp437(char32_t code_point);
+// The same, and also the glyphs the screen shows for the control bytes 01h-1Fh and 7Fh
+// (☺ for 01h and so on), which no key types.
+std::optional<std::uint8_t> glyph_to_cp437(char32_t code_point);
 
 // Appends the UTF-8 form of a code point (U+FFFD for one that has none).
 void append_utf8(std::string& out, char32_t code_point);
+
+// How many bytes the UTF-8 sequence that `lead` begins takes: 1 to 4, or 0 for a byte that
+// begins none (a continuation byte, F8h and above).
+std::size_t utf8_length(unsigned char lead);
 
 // Decodes one UTF-8 sequence at the start of text; the length taken goes to length.
 // std::nullopt (length 1) for a malformed sequence.

@@ -156,20 +156,21 @@ void Pc::bios_keyboard(Regs&) {
     }
 }
 
+std::uint16_t Pc::ring_next(std::uint16_t slot) const {
+    auto next = static_cast<std::uint16_t>(slot + 2);
+    return next == memory_.peek_word(bda::at(bda::kbd_end)) ? memory_.peek_word(bda::at(bda::kbd_start)) : next;
+}
+
 void Pc::store_key(std::uint16_t word) {
     std::uint16_t tail = memory_.peek_word(bda::at(bda::kbd_tail));
-    std::uint16_t next = static_cast<std::uint16_t>(tail + 2);
-    if (next == memory_.peek_word(bda::at(bda::kbd_end))) next = memory_.peek_word(bda::at(bda::kbd_start));
+    std::uint16_t next = ring_next(tail);
     if (next == memory_.peek_word(bda::at(bda::kbd_head))) return;  // full: the key is lost
     memory_.poke_word(bda::at(tail), word);
     memory_.poke_word(bda::at(bda::kbd_tail), next);
 }
 
 bool Pc::keyboard_buffer_full() const {
-    std::uint16_t tail = memory_.peek_word(bda::at(bda::kbd_tail));
-    std::uint16_t next = static_cast<std::uint16_t>(tail + 2);
-    if (next == memory_.peek_word(bda::at(bda::kbd_end))) next = memory_.peek_word(bda::at(bda::kbd_start));
-    return next == memory_.peek_word(bda::at(bda::kbd_head));
+    return ring_next(memory_.peek_word(bda::at(bda::kbd_tail))) == memory_.peek_word(bda::at(bda::kbd_head));
 }
 
 bool Pc::keyboard_buffer_empty() const {
@@ -249,9 +250,7 @@ bool Pc::next_key(std::uint16_t& word, bool remove) {
         if (head == memory_.peek_word(bda::at(bda::kbd_tail))) return false;
         auto standard = standard_key_word(memory_.peek_word(bda::at(head)));
         if (!standard || remove) {
-            auto next = static_cast<std::uint16_t>(head + 2);
-            if (next == memory_.peek_word(bda::at(bda::kbd_end))) next = memory_.peek_word(bda::at(bda::kbd_start));
-            memory_.poke_word(bda::at(bda::kbd_head), next);
+            memory_.poke_word(bda::at(bda::kbd_head), ring_next(head));
         }
         if (!standard) continue;
         word = *standard;

@@ -120,6 +120,8 @@ private:
     void dos_service(Regs&);
     bool next_key(std::uint16_t& word, bool remove);
     void store_key(std::uint16_t word);
+    // The keyboard ring's slot after `slot`, wrapping from its end to its start.
+    std::uint16_t ring_next(std::uint16_t slot) const;
     void tell_host_about_speaker();
 
     PcOptions options_;

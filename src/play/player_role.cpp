@@ -9,6 +9,7 @@
 #include "screen/video.h"
 #include "stream/command_records.h"
 #include "stream/copy_loop.h"
+#include "stream/learner_rules.h"
 #include "stream/replay_moves.h"
 #include "stream/waits.h"
 
@@ -47,19 +48,31 @@ void restart_replay(bool fast, std::int16_t target) {
 }  // namespace
 
 void PlayerRole::delay() {
+    pace_.delay_played();
     wait_one_tick();
     take_pending_jump();
 }
 
 void PlayerRole::key_stop(KeyCode key) {
-    // An automatic key plays by itself: the delays recorded before it have been waited for.
-    if (!editor.single_key_mode()) return;
+    if (!editor.single_key_mode()) {
+        // An automatic key plays by itself: after the delays recorded before it, or at a
+        // human pace where it has none.
+        for (std::uint32_t t = pace_.ticks_before_automatic_key(editor.ignore_delays != 0); t > 0; --t) {
+            wait_one_tick();
+            if (play.jump_pending) break;
+        }
+        take_pending_jump();
+        return;
+    }
+    pace_.stop_passed();
     show_progress();
-    wait_for_recorded_key(key, KeyNameShown::after_wrong_key);
+    wait_for_recorded_key(key, learner_options().hints ? KeyNameShown::at_once : KeyNameShown::after_wrong_key,
+                          KeyNames::learners);
     take_pending_jump();
 }
 
 void PlayerRole::commentary(Commentary box) {
+    pace_.stop_passed();
     show_progress();
     draw_commentary_box(box);
     wait_for_box_key(closes_learner_box);

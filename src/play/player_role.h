@@ -1,7 +1,8 @@
 // The player's role in the interpreter: the learner's side of a tutorial. Delays are
-// waited for while they are in use, keys in single-key mode wait for the learner (a wrong
-// key beeps and shows the expected key's name), keys in automatic mode play by themselves
-// after their recorded delays, commentary boxes wait for Space, Esc or Enter. Nothing is
+// waited for while they are in use, keys in single-key mode wait for the learner (the
+// expected key's name shown at once, or after a wrong key without hints), keys in
+// automatic mode play by themselves after their recorded delays or at a human pace,
+// commentary boxes wait for Space, Esc or Enter. Nothing is
 // written and nothing is asked; the learner's menu is behind the hotkey.
 #pragma once
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "stream/editor_state.h"
+#include "stream/learner_rules.h"
 #include "screen/console.h"
 #include "stream/role.h"
 
@@ -34,6 +36,9 @@ public:
     void commentary(Commentary box) override;
     std::uint8_t hotkey(WaitPoint wait_point) override;
     bool plays_delays_before_key() override;
+
+private:
+    KeyPace pace_;
 };
 PlayerRole& player_role();
 

@@ -8,8 +8,8 @@
 
 namespace vk::record {
 
-inline constexpr int columns = 80;
-inline constexpr int rows = 25;
+inline constexpr int columns = screen_columns;
+inline constexpr int rows = screen_rows;
 inline constexpr int cells = columns * rows;
 
 using Cells = std::array<std::uint8_t, screen_bytes>;  // character, attribute, row by row

@@ -50,16 +50,8 @@ constexpr StandIn stand_ins[] = {
 }  // namespace
 
 std::uint8_t cp437_for(char32_t c) {
-    if (auto b = pc::unicode_to_cp437(c)) return *b;
-    // The symbols the PC draws for 01h-1Fh and 7Fh.
-    if (c >= 0x80) {
-        for (unsigned b = 0x01; b < 0x20; ++b) {
-            if (pc::cp437_to_unicode(static_cast<std::uint8_t>(b)) == c) {
-                return static_cast<std::uint8_t>(b);
-            }
-        }
-        if (pc::cp437_to_unicode(0x7F) == c) return 0x7F;
-    }
+    // With the symbols the PC draws for 01h-1Fh and 7Fh.
+    if (auto b = pc::glyph_to_cp437(c)) return *b;
     if (c >= 0xC0 && c < 0x100) return static_cast<std::uint8_t>(latin1_letters[c - 0xC0]);
     if (c >= 0x100 && c < 0x180) {
         return static_cast<std::uint8_t>(latin_extended_a_letters[c - 0x100]);

@@ -6,12 +6,10 @@
 #include <cstdint>
 
 #include "pc/far_ptr.h"
+#include "pc/screen_geometry.h"
 
 namespace vk {
 
-inline constexpr int screen_columns = 80;
-inline constexpr int screen_rows = 25;
-inline constexpr std::uint16_t screen_cells = 2000;
 
 struct VideoState {
     pc::FarPtr screen_base{0xB800, 0};

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "pc/screen_geometry.h"
+
 namespace vk {
 
 namespace op {
@@ -40,8 +42,6 @@ inline constexpr int max_password_length = 59;
 // A one-byte count as it stands in a record: 1 to 255, and 0 for 256.
 constexpr std::uint16_t count_of(std::uint8_t n) { return n == 0 ? 256 : n; }
 
-inline constexpr int screen_bytes = 4000;   // 25 rows of 80 cells, character then attribute
-inline constexpr int row_bytes = 160;
 inline constexpr int max_commentary_text = 3995;
 
 // A horizontal, vertical or rectangle record is replayed only when it ends within these

@@ -4,6 +4,7 @@
 #include "input/key_names.h"
 #include "input/show_key_name.h"
 #include "input/timing.h"
+#include "stream/learner_rules.h"
 #include "stream/editor_state.h"
 #include "pc/program_memory.h"
 #include "screen/video.h"
@@ -55,11 +56,25 @@ bool take_end_of_wait() {
     return true;
 }
 
-void wait_for_recorded_key(KeyCode key, KeyNameShown shown) {
+namespace {
+
+// Shows the stop's name at the right end of row 25 ("<Space?>" for a key without one);
+// true when the key has a name.
+bool show_stop_name(KeyCode key, KeyNames names) {
+    return names == KeyNames::editors ? show_key_name(key) != 0 : show_learner_key_name(key);
+}
+
+bool has_name(KeyCode key, KeyNames names) {
+    return (names == KeyNames::editors ? key_name(key) : learner_key_name(key)) != nullptr;
+}
+
+}  // namespace
+
+void wait_for_recorded_key(KeyCode key, KeyNameShown shown, KeyNames names) {
     save_status_cells();
     const KeyCode recorded = key;
     KeyCode mask = key_char(key) != 0 ? 0x00FF : 0xFFFF;
-    bool named = shown == KeyNameShown::at_once ? show_key_name(key) != 0 : key_name(key) != nullptr;
+    bool named = shown == KeyNameShown::at_once ? show_stop_name(key, names) : has_name(key, names);
     if (!named) key = keys::space;
     KeyCode expected = key & mask;
     for (;;) {
@@ -69,7 +84,7 @@ void wait_for_recorded_key(KeyCode key, KeyNameShown shown) {
         KeyCode pressed = read_key();
         if ((pressed & mask) == expected || key_char(pressed) == ' ') break;
         beep();
-        if (shown == KeyNameShown::after_wrong_key) show_key_name(recorded);
+        if (shown == KeyNameShown::after_wrong_key) show_stop_name(recorded, names);
     }
     restore_status_cells();
 }

@@ -33,11 +33,15 @@ bool take_end_of_wait();
 // When a key stop shows the expected key's name: at once (the editor), or only once a
 // wrong key was pressed (the player).
 enum class KeyNameShown : std::uint8_t { at_once, after_wrong_key };
+// Whose names a key stop shows: the editor's (a key without one is asked for as Space,
+// "<Space?>"), or the learner's, who is shown such a key by its own name and passes it
+// with that key or with Space.
+enum class KeyNames : std::uint8_t { editors, learners };
 
 // Waits until the recorded key is pressed: a key with a character is matched by its
 // character alone, one without by the whole word, and Space always passes; a key without
 // a name is asked for as Space ("<Space?>"). A wrong key is taken and beeps. A pending
 // end of wait ends it without taking a key. Row 25's last 20 cells are as before after it.
-void wait_for_recorded_key(KeyCode key, KeyNameShown shown);
+void wait_for_recorded_key(KeyCode key, KeyNameShown shown, KeyNames names = KeyNames::editors);
 
 }  // namespace vk

@@ -46,7 +46,7 @@ TEST_F(ExportProgram, WritesEachFormatBesideTheTutorialOrToStandardOutput) {
         EXPECT_TRUE(read_file(dir / c.file).starts_with(c.starts)) << c.file;
         EXPECT_EQ(read_cast(read_file(dir / c.file)).header.at("title").text, "hello");
     }
-    ASSERT_EQ(vktut({dir / "hello.tut"}).exit_code, 0);
+    ASSERT_EQ(vktut({"--force", dir / "hello.tut"}).exit_code, 0);
     RunResult to_out = vktut({"-o", "-", dir / "hello.tut"});
     EXPECT_EQ(to_out.exit_code, 0);
     EXPECT_EQ(to_out.out, read_file(dir / "hello.cast")) << "standard output gets what the file gets";
@@ -119,6 +119,45 @@ TEST_F(ExportProgram, RefusesWhatItCannotDo) {
         RunResult r = vktut(c.args);
         EXPECT_EQ(r.exit_code, c.exit_code) << c.says;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+}
+
+// Every format keeps a file already there unless --force, which replaces it whole and
+// keeps its mode.
+TEST_F(ExportProgram, KeepsAnExistingFileUnlessForced) {
+    for (const char* format : {"cast", "cast3", "html"}) {
+        if (std::string(format) == "html" && !file_exists(bin_path("web/asciinema-player.min.js"))) continue;
+        const std::string target = dir / (std::string("out-") + format);
+        write_file(target, "mine");
+        std::filesystem::permissions(target, std::filesystem::perms(0640));
+        RunResult kept = vktut({"--format", format, "-o", target, dir / "hello.tut"});
+        EXPECT_EQ(kept.exit_code, 1) << format;
+        EXPECT_NE(kept.err.find("exists (--force replaces it)"), std::string::npos) << kept.err;
+        EXPECT_EQ(read_file(target), "mine");
+        RunResult forced = vktut({"--format", format, "--force", "-o", target, dir / "hello.tut"});
+        ASSERT_EQ(forced.exit_code, 0) << forced.err;
+        EXPECT_NE(read_file(target), "mine");
+        EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms(0640)) << format;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << "no temporary file left: " << entry.path();
+    }
+}
+
+TEST_F(ExportProgram, TakesThePausesInSeconds) {
+    RunResult slow = vktut({"--key-pause", "2.5", "--reading-time", "0", "-o", "-", dir / "hello.tut"});
+    ASSERT_EQ(slow.exit_code, 0) << slow.err;
+    const ReadCast cast = read_cast(slow.out);
+    // The stop at 3 ticks, the key's text and its output 2.5 s (46 ticks) later.
+    std::int64_t after_key = 0;
+    for (std::size_t i = 1; i < cast.events.size(); ++i) {
+        if (cast.events[i - 1].code == "m") after_key = cast.events[i + 1].microseconds - cast.events[i - 1].microseconds;
+    }
+    EXPECT_NEAR(static_cast<double>(after_key), 2.5e6, 30000);
+    for (const char* bad : {"-1", "soon", "", "4000"}) {
+        RunResult r = vktut({"--key-pause", bad, dir / "hello.tut"});
+        EXPECT_EQ(r.exit_code, 2) << bad;
+        EXPECT_NE(r.err.find("--key-pause needs seconds"), std::string::npos) << r.err;
     }
 }
 

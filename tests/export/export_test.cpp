@@ -21,11 +21,12 @@ protected:
         return r.events;
     }
 
-    ReplayResult replay(const std::string& text, const std::optional<std::string>& password = {}) {
+    ReplayResult replay(const std::string& text, const std::optional<std::string>& password = {},
+                        const StopPauses& pauses = {}) {
         const BuildResult built = build_tutorial(text);
         EXPECT_TRUE(built.errors.empty()) << text;
         test::write_file(dir / "t.tut", std::string(built.bytes.begin(), built.bytes.end()));
-        return replay_for_cast(dir / "t.tut", password);
+        return replay_for_cast(dir / "t.tut", password, std::nullopt, pauses);
     }
 
     // The events other than screen output, as "tick code data" lines.
@@ -48,8 +49,8 @@ TEST_F(Export, EventTimesAreTheDelaysTheLearnerWaits) {
     };
     const Case cases[] = {
         {"delays between screen records", "text 1,1 \"A\"\ndelay 5\ntext 1,2 \"B\"\ndelay 2\ntext 1,3 \"C\"", 7},
-        {"a run before a single key is the learner's own pause",
-         "text 1,1 \"A\"\ndelay 4\nkey a\ndelay 3\ntext 1,2 \"B\"", 3},
+        {"a run before a single key is the learner's own pause, and the key a second (18 ticks)",
+         "text 1,1 \"A\"\ndelay 4\nkey a\ndelay 3\ntext 1,2 \"B\"", 18 + 3},
         {"automatic keys play after their delays",
          "marker auto-keys\ntext 1,1 \"A\"\ndelay 4\nkey a\ndelay 3\ntext 1,2 \"B\"", 7},
         {"ignored delays take no time",
@@ -69,21 +70,57 @@ TEST_F(Export, KeyStopsGiveAMarkerAndTheKeysText) {
         const char* stops;
     };
     const Case cases[] = {
-        {"a", "0 m <a>\n0 i a\n"},
-        {"Enter", "0 m <Enter>\n0 i \r\n"},
-        {"Ctrl-Y", "0 m <Ctrl-Y>\n0 i \x19\n"},
+        {"a", "0 m <a>\n18 i a\n"},                 // typed at the end of the stop's pause
+        {"Enter", "0 m <Enter>\n18 i \r\n"},
+        {"Ctrl-Y", "0 m <Ctrl-Y>\n18 i \x19\n"},
         {"F1", "0 m <F1>\n"},                      // no text
         {"Alt-X", "0 m <Alt-X>\n"},
-        {"0F00", "0 m <Space?>\n"},                 // Shift-Tab has no name: Space passes it
-        {"Alt-130", "0 m <Alt-130>\n0 i é\n"},     // a character above 7Fh as its glyph
-        {"\"%\"", "0 m <%>\n0 i %\n"},
+        {"0F00", "0 m <Shift-Tab>\n"},              // named by its key, which the editor does not
+        {"Alt-130", "0 m <Alt-130>\n18 i é\n"},    // a character above 7Fh as its glyph
+        {"\"%\"", "0 m <%>\n18 i %\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(stops_of(events_of(std::string("text 1,1 \"A\"\nkey ") + c.key)), c.stops) << c.key;
     }
     EXPECT_EQ(stops_of(events_of("marker auto-keys\ntext 1,1 \"A\"\ndelay 2\nkey a\nkey F1\nmarker single-key\nkey b")),
-              "2 i a\n2 m <b>\n2 i b\n")
-        << "automatic keys only type";
+              "2 i a\n5 m <b>\n23 i b\n")
+        << "automatic keys only type; F1, without delays before it, after the pace of 3 ticks";
+}
+
+TEST_F(Export, PausesWhereTheLearnerStopsAndGivesTheTerminalBack) {
+    const std::string tutorial = "text 1,1 \"A\"\nkey a\ntext 1,2 \"B\"\ndelay\n"
+                                 "commentary 6x3 at 1,1 \"Hi\"\ndelay\n"
+                                 "commentary 30x6 at 1,1 \"" + std::string(50, 'x').insert(25, "\\n") + "\"\ndelay";
+    struct Case {
+        const char* what;
+        StopPauses pauses;
+        std::vector<std::uint64_t> stops, resumes;
+    };
+    const Case cases[] = {
+        // A key 18 ticks (a second); a commentary 36 (2 s) and its letters at 15 a second
+        // (18 ticks): "Hi" 2 ticks, the 50 x of the second 60.
+        {"as shipped", {}, {0, 19, 58}, {18, 57, 154}},
+        {"a reading time by the length alone", {0, 0, 18}, {0, 1, 4}, {0, 3, 64}},
+        {"no pauses", {0, 0, 0}, {0, 1, 2}, {0, 1, 2}},
+        {"long ones", {9, 182, 18}, {0, 10, 195}, {9, 194, 437}},
+    };
+    for (const Case& c : cases) {
+        const ReplayResult r = replay(tutorial, {}, c.pauses);
+        ASSERT_EQ(r.stops.size(), 3u) << c.what;
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(r.stops[i].tick, c.stops[i]) << c.what << " " << i;
+            EXPECT_EQ(r.stops[i].resume_tick, c.resumes[i]) << c.what << " " << i;
+        }
+        EXPECT_EQ(r.events.back().code, 'o');
+        EXPECT_EQ(r.events.back().data, "\x1B[?7h\x1B[0m\x1B[?25h") << "wrap on, attributes reset, cursor shown";
+        EXPECT_EQ(r.events.back().tick, c.resumes[2]) << "the delay at the end is cut";
+    }
+    const ReplayResult r = replay(tutorial);
+    EXPECT_EQ(r.stops[0].label, "<a>");
+    EXPECT_EQ(r.stops[0].text, "a");
+    EXPECT_EQ(r.stops[1].label, "commentary");
+    EXPECT_EQ(r.stops[1].says, "Hi");
+    EXPECT_EQ(r.stops[2].says, std::string(25, 'x') + " " + std::string(25, 'x'));
 }
 
 TEST_F(Export, ACommentaryStandsUntilTheLearnerGoesOn) {

@@ -212,7 +212,7 @@ TEST_F(Pictures, TheGifPlaysTheCastWithAPauseAtEachStopAndEndsOnTheEndScreen) {
     for (int i = 0; i < 16; ++i) EXPECT_EQ(gif.palette[i].b, pc::vga_palette[i].b) << i;
 
     // Its length is the cast's, with the pauses the stops add.
-    ReplayResult cast = replay_for_cast(tutorial(animated), std::nullopt);
+    ReplayResult cast = replay_for_cast(tutorial(animated), std::nullopt, std::nullopt, StopPauses{0, 0, 0});
     ASSERT_EQ(cast.error, "");
     const std::uint64_t paused = 2 * key_stop_pause_ticks + commentary_pause_ticks("Hello there");
     const std::int64_t length = (tick_microseconds(cast.events.back().tick + paused) + 5000) / 10000;

@@ -76,6 +76,7 @@ protected:
         options.cwd = lesson_dir.path();
         options.env["VKEDIT_SCRIPT"] = script_dir / "steps.txt";
         std::vector<std::string> argv{bin_path("vkplay")};
+        argv.insert(argv.end(), options_given.begin(), options_given.end());
         if (name) argv.push_back(lesson_dir / "lesson");
         RunResult r = run_program(argv, options);
         EXPECT_EQ(folder_contents(lesson_dir.path()), before) << "the player changed the tutorial's folder";
@@ -93,6 +94,7 @@ protected:
         return run_program({bin_path("vkedit"), edit_dir / "lesson"}, options);
     }
 
+    std::vector<std::string> options_given;  // vkplay's options for play()
     TempDir lesson_dir;
     TempDir script_dir;
     TempDir edit_dir;

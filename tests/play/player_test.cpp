@@ -29,20 +29,75 @@ const char* const two_keys =
     "key F1\n"
     "text 3,1 \"done\"\n";
 
-TEST_F(PlayRun, AKeyStopWaitsForItsKeyAndAWrongKeyBeepsAndShowsTheName) {
+TEST_F(PlayRun, AKeyStopShowsItsKeysNameAtOnceAndWaitsForIt) {
     tutorial(two_keys);
     RunResult r = play("snap\nkey b\nsnap\nkey A\nkey a\nsnap\nkey Shift-F1\nkey F1\nsnap\nkey Esc\n");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     auto s = snaps(r.out);
     ASSERT_EQ(s.size(), 5u) << r.out;
     EXPECT_EQ(snap_row(s[0], 1), "Press a");
-    EXPECT_EQ(snap_row(s[0], 25), "") << "no name before a wrong key";
+    EXPECT_EQ(snap_row(s[0], 25), std::string(77, ' ') + "<a>") << "the name at once";
     EXPECT_EQ(snap_row(s[1], 1), "Press a") << "a wrong key does not pass";
     EXPECT_EQ(snap_row(s[1], 25), std::string(77, ' ') + "<a>");
     EXPECT_EQ(snap_row(s[2], 2), "Press F1") << "A is wrong for a, a passes";
-    EXPECT_EQ(snap_row(s[2], 25), "") << "the status cells are put back";
+    EXPECT_EQ(snap_row(s[2], 25), std::string(76, ' ') + "<F1>") << "the next stop's name";
     EXPECT_EQ(snap_row(s[3], 3), "done");
     EXPECT_EQ(count_of(r.out, "speaker off"), 3) << r.out;
+}
+
+// For a quiz: the name only after a wrong key.
+TEST_F(PlayRun, WithoutHintsTheNameComesOnlyAfterAWrongKey) {
+    tutorial(two_keys);
+    options_given = {"--no-hints"};
+    RunResult r = play("snap\nkey b\nsnap\nkey A\nkey a\nsnap\nkey Shift-F1\nkey F1\nsnap\nkey Esc\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    auto s = snaps(r.out);
+    ASSERT_EQ(s.size(), 5u) << r.out;
+    EXPECT_EQ(snap_row(s[0], 25), "") << "no name before a wrong key";
+    EXPECT_EQ(snap_row(s[1], 25), std::string(77, ' ') + "<a>");
+    EXPECT_EQ(snap_row(s[2], 2), "Press F1");
+    EXPECT_EQ(snap_row(s[2], 25), "") << "the status cells are put back";
+    EXPECT_EQ(snap_row(s[3], 3), "done");
+}
+
+// Shift-Tab (0F00), which the editor asks for as Space, is named and taken by its own key.
+TEST_F(PlayRun, AKeyWithoutAnEditorsNamePassesWithItsOwnKeyOrSpace) {
+    tutorial("rect 1,1 80x25 \" \"\ntext 1,1 \"back\"\nkey 0F00\ntext 2,1 \"one\"\nkey 0F00\ntext 3,1 \"two\"\n");
+    RunResult r = play("snap\nkey Tab\nsnap\nkey Shift-Tab\nsnap\nkey Space\nsnap\nkey Esc\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    auto s = snaps(r.out);
+    ASSERT_EQ(s.size(), 5u) << r.out;
+    EXPECT_EQ(snap_row(s[0], 25), std::string(69, ' ') + "<Shift-Tab>");
+    EXPECT_EQ(snap_row(s[1], 2), "") << "Tab is not Shift-Tab";
+    EXPECT_EQ(snap_row(s[2], 2), "one") << "Shift-Tab passes";
+    EXPECT_EQ(snap_row(s[3], 3), "two") << "and Space";
+    EXPECT_EQ(count_of(r.out, "speaker off"), 1) << r.out;
+}
+
+// Keys typed by themselves where the recording kept no delays before them (the editor cuts
+// those): a human pace, 3 ticks a key unless --key-pace says otherwise; recorded delays
+// are kept.
+TEST_F(PlayRun, AutomaticKeysWithoutDelaysTakeTheKeyPace) {
+    tutorial("marker auto-keys\ntext 1,1 \"auto\"\nkey a\nkey b\nkey c\ndelay 2\nkey d\n"
+             "text 2,1 \"typed\"\nmarker single-key\nkey e\n");
+    struct Case {
+        std::vector<std::string> options;
+        unsigned ticks;
+    };
+    const Case cases[] = {{{}, 3 * 3 + 2}, {{"--key-pace", "5"}, 3 * 5 + 2}, {{"--key-pace", "0"}, 2}};
+    for (const Case& c : cases) {
+        options_given = c.options;
+        RunResult r = play("snap\nkey e\nkey Esc\n");
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        auto s = snaps(r.out);
+        ASSERT_GE(s.size(), 1u);
+        EXPECT_EQ(snap_row(s[0], 2), "typed");
+        EXPECT_EQ(tick_of(s[0]), c.ticks) << (c.options.empty() ? "as shipped" : c.options[1]);
+    }
+    options_given = {"--key-pace", "fast"};
+    RunResult bad = play("key Esc\n");
+    EXPECT_EQ(bad.exit_code, 1);
+    EXPECT_NE(bad.err.find("--key-pace needs a number of ticks"), std::string::npos) << bad.err;
 }
 
 TEST_F(PlayRun, SpacePassesEveryKeyStop) {
@@ -116,7 +171,7 @@ TEST_F(PlayRun, ACommentaryBoxWaitsForSpaceEscOrEnterAndTheScreenComesBack) {
         EXPECT_EQ(screen_of(s[1]), screen_of(s[0])) << "x does not close the box";
         EXPECT_EQ(snap_row(s[2], 5), std::string(80, '.')) << "the screen is put back";
         EXPECT_EQ(snap_row(s[2], 1), "after" + std::string(75, '.'));
-        EXPECT_EQ(snap_row(s[2], 25), std::string(80, '.'));
+        EXPECT_EQ(snap_row(s[2], 25), std::string(77, '.') + "<a>") << "the next stop's key";
     }
 }
 
@@ -260,7 +315,8 @@ TEST_F(PlayRun, ATutorialOf2GiBOrMoreIsRefused) {
 TEST_F(PlayRun, HelpAndVersionAnswerWithoutPlaying) {
     RunResult help = run_program({bin_path("vkplay"), "--help"});
     EXPECT_EQ(help.exit_code, 0);
-    EXPECT_EQ(help.out.rfind("usage: vkplay [<tutorial file name>]\n", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind("usage: vkplay [--no-hints] [--key-pace TICKS] [<tutorial file name>]\n", 0), 0u)
+        << help.out;
     RunResult version = run_program({bin_path("vkplay"), "--version"});
     EXPECT_EQ(version.exit_code, 0);
     EXPECT_EQ(version.out.rfind("vkplay 5.00", 0), 0u) << version.out;

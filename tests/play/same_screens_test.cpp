@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "input/key_names.h"
 #include "play_fixture.h"
 
 namespace vk::test {
@@ -76,18 +77,41 @@ private:
     Bytes bytes_;
 };
 
+// A snap with row 25's last 20 cells left out, where a stop shows its key's name.
+std::string without_status_cells(const std::string& snap) {
+    std::string out;
+    std::size_t row_start = 0;
+    for (int row = 1; row_start < snap.size(); ++row) {
+        std::size_t end = snap.find('\n', row_start);
+        if (end == std::string::npos) end = snap.size();
+        std::string line = snap.substr(row_start, end - row_start);
+        if (row == 25) {
+            // 20 cells from the end, each a UTF-8 character.
+            std::size_t cut = line.size();
+            for (int cells = 0; cells < 20 && cut > 0; ++cells) {
+                do --cut;
+                while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80);
+            }
+            line.resize(cut);
+        }
+        out += line + "\n";
+        row_start = end + 1;
+    }
+    return out;
+}
+
 class SameScreens : public PlayRun {
 protected:
-    // Goes through every stop in both programs and compares the screens. The player
-    // shows a key's name only after a wrong key: one is pressed first.
+    // Goes through every stop in both programs and compares the screens. Both show the
+    // key's name at once; a key without a name of the editor's is named by its own key in
+    // the player, "<Space?>" in the editor: there row 25's status cells are left out.
     void compare_at_every_stop() {
         std::vector<Stop> stops = stops_of(lesson_dir / "lesson.tut");
         ASSERT_FALSE(stops.empty());
         std::string editor_script = "key n\n";
         std::string player_script;
-        for (const Stop& stop : stops) {
+        for (std::size_t i = 0; i < stops.size(); ++i) {
             editor_script += "snap\nkey Space\n";
-            if (!stop.box) player_script += "key " + std::string(wrong_key_for(stop)) + "\n";
             player_script += "snap\nkey Space\n";
         }
         player_script += "key Esc\n";
@@ -100,7 +124,17 @@ protected:
         ASSERT_EQ(editor_snaps.size(), stops.size() + 1);
         ASSERT_EQ(player_snaps.size(), stops.size() + 1);
         for (std::size_t i = 0; i < stops.size(); ++i) {
-            ASSERT_EQ(screen_of(player_snaps[i]), screen_of(editor_snaps[i])) << "at stop " << i + 1;
+            const bool own_name = !stops[i].box && key_own_name(stops[i].key) != nullptr;
+            if (own_name) {
+                ASSERT_EQ(without_status_cells(screen_of(player_snaps[i])),
+                          without_status_cells(screen_of(editor_snaps[i])))
+                    << "at stop " << i + 1;
+                EXPECT_NE(player_snaps[i].find(std::string(key_own_name(stops[i].key)) + "\ncursor"),
+                          std::string::npos)
+                    << player_snaps[i];
+            } else {
+                ASSERT_EQ(screen_of(player_snaps[i]), screen_of(editor_snaps[i])) << "at stop " << i + 1;
+            }
         }
     }
 };

@@ -126,7 +126,8 @@ class CastInTerminal : public ::testing::Test {
 
 TEST_F(CastInTerminal, EveryGlyphAndAttributeThenOnlyTheChanges) {
     TestPc pc;
-    vktut::CastRecorder cast;
+    // 24-bit colour, which shows the VGA's colours without the cast's theme.
+    vktut::CastRecorder cast(nullptr, host::ColourDepth::truecolour);
     // Every byte of code page 437 in every attribute, blink and bright background included.
     for (int i = 0; i < 2000; ++i) {
         poke_cell(pc, i % 80 + 1, i / 80 + 1, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i * 7 / 3));
@@ -204,10 +205,12 @@ class SampleCast : public ::testing::Test {
         if (!file_exists(tutorial)) GTEST_SKIP() << "the sample tutorial is not built";
     }
 
-    ReadCast exported(vktut::ExportFormat format) {
+    // Without the pauses at stops, the cast's times are the delays the learner waits.
+    ReadCast exported(vktut::ExportFormat format, vktut::StopPauses pauses = {0, 0, 0}) {
         vktut::ExportRequest request;
         request.tutorial = tutorial;
         request.format = format;
+        request.pauses = pauses;
         request.configuration = bin_path("vkplay.VK");
         vktut::ExportResult r = vktut::export_tutorial(request);
         EXPECT_EQ(r.error, "");
@@ -245,8 +248,8 @@ TEST_F(SampleCast, ShowsThePlayersAndTheEditorsScreenAtEveryStopAndTakesTheUsedD
         EXPECT_TRUE(same) << what << "\n--- the pane:\n" << pane.pane().capture() << "--- the player:\n"
                           << played[stop].screen;
         EXPECT_EQ(pane.pane().cursor(), played[stop].cursor) << what;
-        // The editor names the key at the end of the status line at once, the player only
-        // after a wrong key: those columns aside, the editor shows the same.
+        // The editor asks for a key without a name of its own as Space, the player names it
+        // by its key: those columns aside, the editor shows the same.
         const std::size_t named = named_columns(stops[stop]);
         EXPECT_EQ(without_status_end(pane.pane().capture(), named), without_status_end(edited[stop].screen, named))
             << what;

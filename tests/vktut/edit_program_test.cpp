@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,11 @@ protected:
         RunOptions options;
         options.cwd = dir.path();
         options.input = input;
+        if (program != bin_path("vktut")) {
+            // The leak checker of a sanitizer build cannot work under a tracer.
+            const char* asan = std::getenv("ASAN_OPTIONS");
+            options.env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":detect_leaks=0";
+        }
         return run_program(argv, options);
     }
 

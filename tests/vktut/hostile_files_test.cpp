@@ -142,7 +142,7 @@ TEST_F(VktutFiles, AReplacedFileKeepsItsModeOwnerAndGroup) {
     const Case cases[] = {
         {"build", {"build", "--force", dir / "lesson.vkt", "-o", dir / "out.tut"}, dir / "out.tut"},
         {"import", {"import", "--force", dir / "rec.cast", "-o", dir / "out.tut"}, dir / "out.tut"},
-        {"export", {"export", dir / "out.tut", "-o", dir / "out.cast"}, dir / "out.cast"},
+        {"export", {"export", "--force", dir / "out.tut", "-o", dir / "out.cast"}, dir / "out.cast"},
     };
     for (const Case& c : cases) {
         for (mode_t mode : {0600, 0640, 0604}) {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "export/export.h"
-#include "file_write.h"
+#include "export/output_file.h"
 #include "export/screen_pixels.h"
 #include "export/web_page.h"
 
@@ -23,7 +23,8 @@ constexpr int exit_usage = 2;
 int usage(const std::string& problem) {
     std::cerr << "vktut export: " << problem << "\n"
               << "usage: vktut export [--format cast|cast3|html|svg|png|gif] [--stop N|all] [--scale N] [-o OUT]\n"
-                 "                    [--password TEXT | --password-file FILE] TUTORIAL\n";
+                 "                    [--password TEXT | --password-file FILE] [--force] [--key-pause SECONDS]\n"
+                 "                    [--reading-time SECONDS] TUTORIAL\n";
     return exit_usage;
 }
 
@@ -100,6 +101,38 @@ std::string picture_options(const Format& format, const ExportOptions& options, 
     return {};
 }
 
+// A pause given in seconds, a decimal number from 0 to an hour, in timer ticks.
+std::optional<std::uint64_t> ticks_of_seconds(const std::string& text) {
+    char* end = nullptr;
+    const double seconds = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(seconds >= 0 && seconds <= 3600)) return std::nullopt;
+    return static_cast<std::uint64_t>(seconds * 1193182.0 / 65536.0 + 0.5);
+}
+
+// --key-pause and --reading-time; the usage's complaint, else empty.
+std::string pause_options(const ExportOptions& options, StopPauses& pauses) {
+    if (options.key_pause) {
+        const auto ticks = ticks_of_seconds(*options.key_pause);
+        if (!ticks) return "--key-pause needs seconds from 0 to 3600, not '" + *options.key_pause + "'";
+        pauses.key_ticks = *ticks;
+    }
+    if (options.reading_time) {
+        const auto ticks = ticks_of_seconds(*options.reading_time);
+        if (!ticks) return "--reading-time needs seconds from 0 to 3600, not '" + *options.reading_time + "'";
+        pauses.least_commentary_ticks = *ticks;
+    }
+    return {};
+}
+
+// Writes a whole file in one step, keeping one already there unless `force`; `error` says
+// why when it fails.
+bool write_file(const fs::path& target, std::string_view bytes, bool force, std::string& error) {
+    auto file = OutputFile::create(target, force, error);
+    if (file && file->write(bytes) && file->commit(error)) return true;
+    if (error.empty()) error = "cannot write " + target.string();
+    return false;
+}
+
 // The files of --stop all: STEM-01.EXT, STEM-02.EXT, ..., as many digits as the last needs.
 fs::path numbered(const fs::path& first_name, std::uint64_t number, std::uint64_t count) {
     const std::size_t digits = std::max<std::size_t>(2, std::to_string(count).size());
@@ -125,6 +158,7 @@ int export_command(const std::vector<std::string>& tutorials, const ExportOption
     if (std::string problem = picture_options(*format, options, request, every_stop); !problem.empty()) {
         return usage(problem);
     }
+    if (std::string problem = pause_options(options, request.pauses); !problem.empty()) return usage(problem);
     if (out && out->empty()) return usage("-o needs a file name");
     if (tutorials.size() > 1) return usage("one tutorial at a time");
     if (tutorials.empty()) return usage("no tutorial named");
@@ -141,11 +175,40 @@ int export_command(const std::vector<std::string>& tutorials, const ExportOption
     std::string unwritten;  // why a picture of --stop all could not be written
     if (every_stop) {
         request.each_stop = [&](std::uint64_t number, std::uint64_t count, const std::string& picture) {
-            const fs::path name = numbered(target, number, count);
-            return write_atomically(name, picture, true, unwritten);
+            return write_file(numbered(target, number, count), picture, options.force, unwritten);
         };
     }
-
+    const bool picture = format->format == ExportFormat::svg || format->format == ExportFormat::png ||
+                         format->format == ExportFormat::gif;
+    if (out && *out == "-") {
+        const ExportResult result = export_tutorial(request, [](std::string_view bytes) {
+            return static_cast<bool>(std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size())));
+        });
+        if (!result.error.empty()) {
+            std::cerr << "vktut: " << result.error << "\n";
+            return exit_failed;
+        }
+        std::cout << result.output;  // a picture, which comes whole
+        return std::cout.flush() ? exit_ok : exit_failed;
+    }
+    if (!picture) {
+        // A cast or a page goes to its file as it is made.
+        std::string error;
+        auto file = OutputFile::create(target, options.force, error);
+        if (!file) {
+            std::cerr << "vktut: " << error << "\n";
+            return exit_failed;
+        }
+        const ExportResult result =
+            export_tutorial(request, [&file](std::string_view bytes) { return file->write(bytes); });
+        if (!result.error.empty()) {
+            std::cerr << "vktut: " << result.error << "\n";
+            return exit_failed;
+        }
+        if (file->commit(error)) return exit_ok;
+        std::cerr << "vktut: " << error << "\n";
+        return exit_failed;
+    }
     ExportResult result = export_tutorial(request);
     if (!unwritten.empty()) {
         std::cerr << "vktut: " << unwritten << "\n";
@@ -155,13 +218,9 @@ int export_command(const std::vector<std::string>& tutorials, const ExportOption
         std::cerr << "vktut: " << result.error << "\n";
         return exit_failed;
     }
-    if (out && *out == "-") {
-        std::cout << result.output;
-        return std::cout.flush() ? exit_ok : exit_failed;
-    }
     if (every_stop) return exit_ok;  // each written as it came
     std::string error;
-    if (write_atomically(target, result.output, true, error)) return exit_ok;
+    if (write_file(target, result.output, options.force, error)) return exit_ok;
     std::cerr << "vktut: " << error << "\n";
     return exit_failed;
 }

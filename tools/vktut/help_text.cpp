@@ -6,7 +6,8 @@ const char* const help_text = R"(usage: vktut dump FILE
        vktut build TEXT [-o FILE] [--force]
        vktut import [-o TUTORIAL] [--idle-limit SECONDS] [--force] RECORDING.cast
        vktut export [--format cast|cast3|html|svg|png|gif] [--stop N|all] [--scale N]
-                    [-o OUT] [--password TEXT] TUTORIAL
+                    [-o OUT] [--password TEXT] [--force] [--key-pause SECONDS]
+                    [--reading-time SECONDS] TUTORIAL
        vktut cut TUTORIAL STOPS [-o OUT] [--password TEXT] [--force]
        vktut retime TUTORIAL [--speed F] [--max-pause SECONDS] [-o OUT]
                     [--password TEXT] [--force]
@@ -38,8 +39,14 @@ export plays TUTORIAL as a learner sees it and writes it for the web: an
        file a stop, OUT-01.png, OUT-02.png, ...); or the whole tutorial as an
        animated GIF (gif) that pauses at each stop and names its key.
        OUT is TUTORIAL's name with the format's extension (.cast, .html, .svg,
-       .png, .gif) unless given; -o - writes to standard output. A tutorial
-       locked by a password needs it (below). The same tutorial gives the same
+       .png, .gif) unless given; -o - writes to standard output; an existing
+       OUT is kept unless --force is given. The cast stands still where the
+       learner stops, for players that do not wait: --key-pause at each key
+       (default 1 second), a reading time by its length at each commentary
+       (--reading-time at least, default 2 seconds, and 15 letters a second);
+       the page waits for the key and goes on when it comes. Automatic keys
+       recorded without delays are typed at the player's pace (3 ticks a key).
+       A tutorial locked by a password needs it (below). The same tutorial gives the same
        bytes; SOURCE_DATE_EPOCH, when set, is the cast's timestamp.
 cut    takes STOPS (N, or N-M for stops N to M) out of TUTORIAL, with all that
        was recorded from stop N up to stop M+1; stops are counted as vkplay

@@ -34,7 +34,8 @@ constexpr const char* usage_lines =
     "       vktut build TEXT [-o FILE] [--force]\n"
     "       vktut import [-o TUTORIAL] [--idle-limit SECONDS] [--force] RECORDING.cast\n"
     "       vktut export [--format cast|cast3|html|svg|png|gif] [--stop N|all] [--scale N]\n"
-    "                    [-o OUT] [--password TEXT] TUTORIAL\n"
+    "                    [-o OUT] [--password TEXT] [--force] [--key-pause SECONDS]\n"
+    "                    [--reading-time SECONDS] TUTORIAL\n"
     "       vktut cut TUTORIAL STOPS [-o OUT] [--password TEXT] [--force]\n"
     "       vktut retime TUTORIAL [--speed F] [--max-pause SECONDS] [-o OUT] [--password TEXT] [--force]\n"
     "       vktut join A B... -o OUT [--password TEXT] [--force]\n"
@@ -123,7 +124,8 @@ int main(int argc, char** argv) {
                                       {"--format", true}, {"--password", true},
                                       {"--password-file", true},
                                       {"--speed", true},  {"--max-pause", true},
-                                      {"--stop", true},   {"--scale", true}};
+                                      {"--stop", true},   {"--scale", true},
+                                      {"--key-pause", true}, {"--reading-time", true}};
     const vk::CommandLine line =
         vk::read_command_line(std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0), text, options);
     if (line.exit_code) return *line.exit_code;
@@ -140,16 +142,20 @@ int main(int argc, char** argv) {
         if (auto failed = vk::vktut::password_option(line, password)) return *failed;
         const auto stop = line.value("--stop");
         const auto scale = line.value("--scale");
+        const auto key_pause = line.value("--key-pause");
+        const auto reading_time = line.value("--reading-time");
         const auto given = [](const std::optional<std::string>& v) { return v ? &*v : nullptr; };
-        const vk::vktut::ExportOptions export_options{given(format), given(target), given(password), given(stop),
-                                                      given(scale)};
+        const vk::vktut::ExportOptions export_options{given(format),       given(target),
+                                                      given(password),     given(stop),
+                                                      given(scale),        given(key_pause),
+                                                      given(reading_time), line.value("--force").has_value()};
         return vk::vktut::export_command({args.begin() + 1, args.end()}, export_options,
                                          vk::pc::own_program_path(argv[0]));
     }
     if (!args.empty() && (args[0] == "cut" || args[0] == "retime" || args[0] == "join")) return edit(args, line);
     if (line.value("--idle-limit") || line.value("--format") || line.value("--password") ||
         line.value("--password-file") || line.value("--speed") || line.value("--max-pause") || line.value("--stop") ||
-        line.value("--scale")) {
+        line.value("--scale") || line.value("--key-pause") || line.value("--reading-time")) {
         return usage();
     }
     const bool force = line.value("--force").has_value();

@@ -5,7 +5,6 @@
 #include <map>
 #include <optional>
 
-#include "cp437.h"
 #include "pc/dos_file.h"
 #include "pc/cp437.h"
 #include "pc/us_keyboard.h"
@@ -104,7 +103,7 @@ ByteList read_string(std::string_view line, std::size_t& pos) {
         std::size_t length = 1;
         const auto code_point = pc::decode_utf8(line.substr(pos), length);
         if (!code_point) throw LineError{"a string holds bytes that are not UTF-8"};
-        const auto byte = cp437_byte(*code_point);
+        const auto byte = pc::glyph_to_cp437(*code_point);
         if (!byte) {
             char buffer[64];
             std::snprintf(buffer, sizeof buffer,

@@ -1,56 +1,32 @@
 // Plays the cast of this page and stops at each of its markers, as the player does at a
 // stop: a key marker waits for the key it names (Space always goes on), a commentary
-// waits for any key. A wrong key beeps and flashes the screen.
+// waits for any key. A wrong key beeps and flashes the screen. The web player parses the
+// cast itself; the stops come from the exporter as a list of their own, with the time
+// at which each goes on (behind the pause the cast makes for players that do not wait).
 (function () {
   "use strict";
 
-  // Every event is handed to the web player this much later than the cast says, so that
-  // nothing stands at time 0: the player, seeking to a time, shows all events up to and
-  // including it, and a stop at 0 could not be played again from its start.
-  var lead = 0.001;
   // Going back to a stop seeks to just before it and plays into it, which stops there
-  // with the screen the stop shows. Ticks are 55 ms apart, so this is well between them.
+  // with the screen the stop shows. Ticks are 55 ms apart, so this is well between them;
+  // the exporter puts every event 1 ms late, so that nothing stands at 0.
   var before = 0.0005;
 
+  var stage = document.getElementById("stage");
   var screen = document.getElementById("screen");
   var prompt = document.getElementById("prompt");
+  var live = document.getElementById("live");
+  var keyButton = document.getElementById("key");
+  var transcript = document.getElementById("transcript");
 
-  // The cast's events with times since the start (v3 gives intervals).
-  function readCast(text) {
-    var lines = text.split("\n").filter(function (l) {
-      return l.trim() !== "" && l.charAt(0) !== "#";
-    });
-    var header = JSON.parse(lines[0]);
-    var time = 0;
-    var events = lines.slice(1).map(function (l) {
-      var e = JSON.parse(l);
-      time = header.version === 3 ? time + e[0] : e[0];
-      return [time, e[1], e[2]];
-    });
-    var term = header.version === 3 ? header.term : { cols: header.width, rows: header.height, theme: header.theme };
-    return { title: header.title, cols: term.cols, rows: term.rows, theme: term.theme, events: events };
-  }
+  // {t: seconds, r: seconds it goes on at, l: label, k: the key's text, s: a commentary}
+  var stops = JSON.parse(document.getElementById("stops").textContent);
 
-  var cast = readCast(document.getElementById("cast").textContent);
-
-  // A stop for each marker: its label and the text of the key that follows it, if any.
-  var stops = [];
-  cast.events.forEach(function (e, i) {
-    if (e[1] !== "m") return;
-    var next = cast.events[i + 1];
-    var text = next && next[1] === "i" && next[0] === e[0] ? next[2] : null;
-    stops.push({ time: e[0], label: e[2], text: text });
-  });
-
-  function playerCast() {
-    var header = { version: 2, width: cast.cols, height: cast.rows, title: cast.title };
-    if (cast.theme) header.theme = cast.theme;
-    var lines = [JSON.stringify(header)];
-    cast.events.forEach(function (e) {
-      lines.push(JSON.stringify([e[0] + lead, e[1], e[2]]));
-    });
-    return lines.join("\n") + "\n";
-  }
+  // Keys a browser keeps for itself and never hands to a page: such a stop says so at
+  // once and takes Space or a tap instead.
+  var browserKept = {
+    "<Ctrl-W>": 1, "<Ctrl-T>": 1, "<Ctrl-N>": 1, "<Ctrl-Q>": 1, "<Ctrl-Tab>": 1, "<Alt-Tab>": 1,
+    "<Alt-F4>": 1, "<Alt-Esc>": 1, "<Ctrl-PgUp>": 1, "<Ctrl-PgDn>": 1
+  };
 
   // Names of keys as the status line shows them.
   var namedKeys = {
@@ -58,7 +34,19 @@
     Home: "Home", End: "End", PageUp: "PgUp", PageDown: "PgDn", Insert: "Ins", Delete: "Del",
     Pause: "Break", Cancel: "Break"
   };
-  var ctrlNamed = { Left: 1, Right: 1, Up: 1, Down: 1, End: 1, Home: 1, PgUp: 1, PgDn: 1, Break: 1 };
+  var ctrlNamed = { Left: 1, Right: 1, Up: 1, Down: 1, End: 1, Home: 1, PgUp: 1, PgDn: 1, Break: 1, Ins: 1, Del: 1 };
+  var altNamed = { Left: 1, Right: 1, Up: 1, Down: 1, End: 1, Home: 1, PgUp: 1, PgDn: 1, Ins: 1, Del: 1 };
+  var altCodes = {
+    Minus: "<Alt ->", Equal: "<Alt =>", BracketLeft: "<Alt-[>", BracketRight: "<Alt-]>", Semicolon: "<Alt-;>",
+    Quote: "<Alt-'>", Backquote: "<Alt-`>", Backslash: "<Alt-\\>", Comma: "<Alt-,>", Period: "<Alt-.>",
+    Slash: "<Alt-/>", Backspace: "<Alt-BackSpace>", Enter: "<Alt-Enter>", Escape: "<Alt-Esc>", Tab: "<Alt-Tab>",
+    NumpadMultiply: "<Alt-Pad*>", NumpadSubtract: "<Alt-Pad->", NumpadAdd: "<Alt-Pad+>",
+    NumpadDivide: "<Alt-Pad/>", NumpadEnter: "<Alt-PadEnter>"
+  };
+  var ctrlCodes = {
+    Tab: "<Ctrl-Tab>", Digit2: "<Ctrl-2>", NumpadMultiply: "<Ctrl-Pad*>", NumpadSubtract: "<Ctrl-Pad->",
+    NumpadAdd: "<Ctrl-Pad+>", NumpadDivide: "<Ctrl-Pad/>", Numpad5: "<Ctrl-Pad5>"
+  };
   var textKeys = { Enter: "\r", Tab: "\t", Backspace: "\b", Escape: "\x1b" };
   var modifierKeys = { Shift: 1, Control: 1, Alt: 1, AltGraph: 1, Meta: 1, CapsLock: 1, NumLock: 1, ScrollLock: 1, OS: 1 };
 
@@ -66,9 +54,11 @@
   // control character. null for a key without one (function keys, Alt with a key).
   function keyText(ev) {
     if (ev.altKey) return null;
+    if (ev.key === "Tab" && ev.shiftKey) return null;
     if (ev.ctrlKey) {
       var m = /^Key([A-Z])$/.exec(ev.code);
       if (m) return String.fromCharCode(m[1].charCodeAt(0) - 64);
+      if (ev.key === "Tab") return null;
       if (ev.key in textKeys) return textKeys[ev.key];
       return null;
     }
@@ -83,8 +73,11 @@
       var prefix = ev.altKey ? "Alt-" : ev.ctrlKey ? "Ctrl-" : ev.shiftKey ? "Shift-" : "";
       return "<" + prefix + ev.key + ">";
     }
+    if (ev.key === "Tab" && ev.shiftKey && !ev.ctrlKey && !ev.altKey) return "<Shift-Tab>";
+    if (ev.code === "Numpad5" && !ev.ctrlKey && !ev.altKey && ev.key !== "5") return "<Pad5>";
     var n = namedKeys[ev.key];
     if (n) {
+      if (ev.altKey && altNamed[n]) return "<Alt-" + n + ">";
       if (ev.ctrlKey && ctrlNamed[n]) return "<Ctrl-" + n + ">";
       return n === "Break" ? null : "<" + n + ">";
     }
@@ -93,31 +86,75 @@
       if (letter) return "<Alt-" + letter[1] + ">";
       var digit = /^Digit([0-9])$/.exec(ev.code);
       if (digit) return "<Alt-" + digit[1] + ">";
-      if (ev.code === "Minus") return "<Alt ->";
-      if (ev.code === "Equal") return "<Alt =>";
+      return altCodes[ev.code] || null;
     }
+    if (ev.ctrlKey) return ctrlCodes[ev.code] || null;
     return null;
   }
 
-  // Whether the key pressed ends this stop: a key with text is matched by its text alone,
-  // one without by its name; Space always; a commentary takes any key.
-  function ends(stop, ev) {
-    if (ev.key === " " && !ev.ctrlKey && !ev.altKey) return true;
-    if (stop.label === "commentary") return true;
-    if (stop.label === "<Space?>") return false;
-    if (stop.text !== null) return keyText(ev) === stop.text;
-    return keyName(ev) === stop.label;
+  function plainSpace(ev) {
+    return ev.key === " " && !ev.ctrlKey && !ev.altKey && !ev.metaKey;
   }
+
+  // Keys that stay the browser's unless a stop waits for them: zoom, find, full screen,
+  // copy, Tab between the page's controls.
+  function browserKey(ev) {
+    return ev.ctrlKey || ev.altKey || ev.metaKey || /^F[0-9]+$/.test(ev.key) || ev.key === "Tab";
+  }
+
+  // Whether the key pressed ends this stop: a key with text is matched by its text alone,
+  // one without by its name; Space always; a commentary takes any key of its own.
+  function ends(stop, ev) {
+    if (plainSpace(ev)) return true;
+    if (stop.l === "commentary") return !browserKey(ev);
+    if (stop.l === "<Space?>") return false;
+    if (stop.k !== undefined) return keyText(ev) === stop.k;
+    return keyName(ev) === stop.l;
+  }
+
+  function stopText(stop) {
+    if (stop.l === "commentary") return stop.s || "(a commentary)";
+    return "Press " + stop.l;
+  }
+
+  // The transcript: every stop in order, numbered as vkplay counts them, each a link.
+  var links = stops.map(function (stop, i) {
+    var item = document.createElement("li");
+    var link = document.createElement("a");
+    link.href = "#stop-" + (i + 1);
+    link.textContent = stopText(stop);
+    if (stop.l === "commentary") item.className = "commentary";
+    item.appendChild(link);
+    transcript.appendChild(item);
+    return link;
+  });
 
   var player = null;
   var waiting = -1;   // the stop waited at, or -1 while playing
   var passed = -1;    // the last stop reached
-  var goal = 0;       // going back: markers before this one are played through
+  var goal = 0;       // going to a stop: markers before this one are played through
   var ended = false;
+  var marked = null;
 
-  function show(text, playing) {
-    prompt.textContent = text;
-    prompt.className = playing ? "playing" : "";
+  function mark(index) {
+    if (marked) {
+      marked.classList.remove("current");
+      marked.removeAttribute("aria-current");
+    }
+    marked = index >= 0 && index < links.length ? links[index] : null;
+    if (marked) {
+      marked.classList.add("current");
+      marked.setAttribute("aria-current", "step");
+    }
+  }
+
+  // What to do now: on the screen, and once, briefly, for a screen reader.
+  function say(visible, spoken, button) {
+    prompt.textContent = visible;
+    prompt.className = button ? "" : "playing";
+    if (spoken !== null) live.textContent = spoken;
+    keyButton.disabled = !button;
+    keyButton.textContent = button || "\u00a0";
   }
 
   function atStop(index) {
@@ -125,14 +162,37 @@
     waiting = index;
     passed = index;
     screen.dataset.stop = String(index);
-    show(stop.label === "commentary" ? "Press a key to go on" : "Press " + stop.label, false);
+    mark(index);
+    try {
+      history.replaceState(null, "", "#stop-" + (index + 1));
+    } catch (e) {
+      // An address that cannot change (a sandboxed frame): the stop still works.
+    }
+    if (stop.l === "commentary") {
+      say("Press a key or tap to go on", stop.s || "A commentary: press Space to go on", "Go on");
+    } else if (browserKept[stop.l]) {
+      say("Press " + stop.l + ": the browser keeps that key for itself, so press Space or tap " + stop.l,
+          "Press " + stop.l + ". The browser keeps that key: press Space instead", stop.l);
+    } else {
+      say("Press " + stop.l, "Press " + stop.l, stop.l);
+    }
   }
 
-  function go() {
+  function playing() {
     waiting = -1;
     delete screen.dataset.stop;
-    show("Playing...", true);
-    player.play();
+    say("Playing...", null, null);
+  }
+
+  // The learner passes the stop: what is left of its pause is skipped.
+  function pass() {
+    var stop = stops[waiting];
+    playing();
+    if (stop.r > stop.t) {
+      Promise.resolve(player.seek(stop.r - before)).then(function () { return player.play(); });
+    } else {
+      player.play();
+    }
   }
 
   function onMarker(m) {
@@ -149,20 +209,27 @@
     ended = true;
     waiting = -1;
     screen.dataset.stop = "end";
-    show("The end. Restart to see it again.", false);
+    mark(-1);
+    say("The end. Press Space or tap to play it again.", "The end. Press Space to play it again", "Play again");
   }
 
-  // Plays from the start into stop `index` (or from the very start when index is -1).
+  // Plays from the start into stop `index` (or from the very start when index is -1),
+  // in fast-forward up to it.
   function playTo(index) {
     ended = false;
-    waiting = -1;
     goal = index < 0 ? 0 : index;
-    delete screen.dataset.stop;
-    show("Playing...", true);
-    var at = index < 0 ? 0 : stops[index].time + lead - before;
+    playing();
+    var at = index < 0 ? 0 : stops[index].t - before;
     Promise.resolve(player.pause())
       .then(function () { return player.seek(at); })
       .then(function () { return player.play(); });
+  }
+
+  function stopFromAddress() {
+    var m = /^#stop-([0-9]+)$/.exec(location.hash);
+    if (!m) return -1;
+    var n = Number(m[1]);
+    return n >= 1 && n <= stops.length ? n - 1 : -1;
   }
 
   var audio = null;
@@ -184,40 +251,82 @@
     setTimeout(function () { screen.classList.remove("wrong"); }, 200);
   }
 
-  // Keys go to the page, never to the player's own shortcuts.
-  window.addEventListener("keydown", function (ev) {
-    if (ev.target && ev.target.tagName === "BUTTON" && (ev.key === "Enter" || ev.key === " ") && waiting < 0) return;
-    ev.stopPropagation();
-    if (modifierKeys[ev.key]) return;
-    ev.preventDefault();
-    if (waiting < 0) return;
-    if (ends(stops[waiting], ev)) {
-      go();
-    } else {
-      beep();
+  // The key button, a tap on a commentary, Space at the end: the learner goes on.
+  function goOn() {
+    if (waiting >= 0) {
+      pass();
+    } else if (ended) {
+      playTo(-1);
     }
+  }
+
+  window.addEventListener("keydown", function (ev) {
+    if (modifierKeys[ev.key]) return;
+    var target = ev.target;
+    var onControl = target && (target.tagName === "BUTTON" || target.tagName === "A");
+    // A focused control takes its own Enter and Space.
+    if (onControl && (ev.key === "Enter" || ev.key === " ")) return;
+    if (waiting < 0) {
+      if (ended && plainSpace(ev)) {
+        ev.preventDefault();
+        playTo(-1);
+      }
+      return;
+    }
+    var stop = stops[waiting];
+    if (ends(stop, ev)) {
+      // The stop's key is the page's, even where the browser would have used it.
+      ev.preventDefault();
+      ev.stopPropagation();
+      pass();
+      return;
+    }
+    if (browserKey(ev)) return;
+    ev.preventDefault();
+    ev.stopPropagation();
+    beep();
   }, true);
 
-  document.getElementById("restart").addEventListener("click", function (ev) {
-    ev.currentTarget.blur();
+  keyButton.addEventListener("click", goOn);
+  stage.addEventListener("click", function () {
+    stage.focus();
+    if ((waiting >= 0 && stops[waiting].l === "commentary") || ended) goOn();
+  });
+  document.getElementById("restart").addEventListener("click", function () {
     playTo(-1);
   });
-  document.getElementById("back").addEventListener("click", function (ev) {
-    ev.currentTarget.blur();
+  document.getElementById("back").addEventListener("click", function () {
     var from = waiting >= 0 ? waiting : ended ? stops.length : passed + 1;
     playTo(from - 1);
   });
+  transcript.addEventListener("click", function (ev) {
+    var link = ev.target.closest ? ev.target.closest("a") : null;
+    if (!link) return;
+    ev.preventDefault();
+    var index = links.indexOf(link);
+    if (index >= 0) playTo(index);
+  });
+  window.addEventListener("hashchange", function () {
+    var index = stopFromAddress();
+    if (index >= 0 && index !== waiting) playTo(index);
+  });
 
-  player = AsciinemaPlayer.create({ data: playerCast() }, screen, {
-    cols: cast.cols,
-    rows: cast.rows,
-    autoPlay: true,
+  var castElement = document.getElementById("cast");
+  var start = stopFromAddress();
+  player = AsciinemaPlayer.create({ data: castElement.textContent }, screen, {
+    autoPlay: start < 0,
     pauseOnMarkers: true,
     controls: false,
     fit: "width",
     terminalFontFamily: '"vkedit cp437", "DejaVu Sans Mono", monospace'
   });
+  // The player holds the cast now; the page's copy is not needed again.
+  castElement.textContent = "";
   player.addEventListener("marker", onMarker);
   player.addEventListener("ended", onEnded);
-  show(stops.length ? "Playing..." : "Playing (this tutorial has no stops)...", true);
+  if (start >= 0) {
+    playTo(start);
+  } else {
+    say(stops.length ? "Playing..." : "Playing (this tutorial has no stops)...", null, null);
+  }
 })();

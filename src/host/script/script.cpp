@@ -31,8 +31,8 @@ bool parse_hold(std::string_view letters, std::uint16_t& bits, std::string& erro
     bits = 0;
     for (char c : letters) {
         switch (c) {
-            case 'A': case 'a': bits |= pc::bda::alt | 0x0200; break;
-            case 'C': case 'c': bits |= pc::bda::ctrl | 0x0100; break;
+            case 'A': case 'a': bits |= pc::bda::alt | pc::bda::left_alt_down << 8; break;
+            case 'C': case 'c': bits |= pc::bda::ctrl | pc::bda::left_ctrl_down << 8; break;
             case 'L': case 'l': bits |= pc::bda::left_shift; break;
             case 'R': case 'r': bits |= pc::bda::right_shift; break;
             default:

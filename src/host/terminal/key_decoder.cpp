@@ -262,23 +262,12 @@ bool digit_code_is_editing_key(KeyDialect dialect, int digit) {
     return false;
 }
 
-std::size_t utf8_length(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if ((lead & 0xE0) == 0xC0) return 2;
-    if ((lead & 0xF0) == 0xE0) return 3;
-    if ((lead & 0xF8) == 0xF0) return 4;
-    return 0;  // a stray continuation byte
-}
+using pc::utf8_length;
 
+// A whole sequence of utf8_length bytes; U+FFFD where a continuation byte is wrong.
 char32_t utf8_decode(std::string_view s) {
-    auto lead = static_cast<unsigned char>(s[0]);
-    char32_t cp = s.size() == 2 ? lead & 0x1Fu : s.size() == 3 ? lead & 0x0Fu : lead & 0x07u;
-    for (std::size_t i = 1; i < s.size(); ++i) {
-        auto b = static_cast<unsigned char>(s[i]);
-        if ((b & 0xC0) != 0x80) return 0xFFFD;
-        cp = cp << 6 | (b & 0x3Fu);
-    }
-    return cp;
+    std::size_t length = 0;
+    return pc::decode_utf8(s, length).value_or(0xFFFD);
 }
 
 // The keypad key a grey cluster key is named as in the tables.

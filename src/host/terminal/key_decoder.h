@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/bios_data.h"
 #include "pc/us_keyboard.h"
 
 namespace vk::host {
@@ -15,13 +16,15 @@ namespace vk::host {
 // Shift-key bits as the PC's INT 9 takes them: bits 0-3 of 0040:0017 (right Shift, left
 // Shift, Ctrl, Alt), and in the high byte bits 0-1 of 0040:0018 (left Ctrl, left Alt).
 namespace shift_bits {
-inline constexpr std::uint16_t right_shift = 0x0001;
-inline constexpr std::uint16_t left_shift = 0x0002;
-inline constexpr std::uint16_t ctrl = 0x0004;
-inline constexpr std::uint16_t alt = 0x0008;
-inline constexpr std::uint16_t left_ctrl = 0x0100;
-inline constexpr std::uint16_t left_alt = 0x0200;
-inline constexpr std::uint16_t all = 0x030F;  // what F12 stands in for
+// The BIOS's shift-state byte (0017h) low, its second byte (0018h) high.
+inline constexpr std::uint16_t right_shift = pc::bda::right_shift;
+inline constexpr std::uint16_t left_shift = pc::bda::left_shift;
+inline constexpr std::uint16_t ctrl = pc::bda::ctrl;
+inline constexpr std::uint16_t alt = pc::bda::alt;
+inline constexpr std::uint16_t left_ctrl = pc::bda::left_ctrl_down << 8;
+inline constexpr std::uint16_t left_alt = pc::bda::left_alt_down << 8;
+inline constexpr std::uint16_t all = right_shift | left_shift | ctrl | alt | left_ctrl | left_alt;  // what F12 stands in for
+static_assert(all == 0x030F);
 }  // namespace shift_bits
 
 struct KeyEvent {

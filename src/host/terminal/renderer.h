@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "pc/screen_geometry.h"
+
 namespace vk::host {
 
 enum class ColourDepth : std::uint8_t { ansi16, truecolour };
@@ -32,9 +34,7 @@ struct RenderOptions {
     bool monochrome = false;  // NO_COLOR: every mode drawn with the monochrome attributes
 };
 
-inline constexpr int screen_columns = 80;
-inline constexpr int screen_rows = 25;
-inline constexpr std::size_t screen_bytes = screen_columns * screen_rows * 2;
+inline constexpr std::size_t screen_bytes = static_cast<std::size_t>(vk::screen_bytes);
 
 struct ScreenFrame {
     const std::uint8_t* cells = nullptr;  // 4000 bytes: character, attribute, row by row
