@@ -19,8 +19,9 @@ std::string caption_at(const std::string& label) {
 
 }  // namespace
 
-GifAnimation::GifAnimation(int scale)
+GifAnimation::GifAnimation(int scale, const StopPauses& pauses)
     : scale_(scale),
+      pauses_(pauses),
       gif_(text_columns * cell_width * scale, (text_rows + 1) * cell_height * scale) {}
 
 void GifAnimation::show(const TextScreen& screen, std::string caption) {
@@ -47,7 +48,7 @@ void GifAnimation::show_screen(const pc::Pc& pc) {
 void GifAnimation::stop(std::string label, std::string_view said) {
     const TextScreen screen = scene_ ? scene_->screen : TextScreen{};
     show(screen, caption_at(label));
-    paused_ += label == "commentary" ? commentary_pause_ticks(said) : key_stop_pause_ticks;
+    paused_ += label == "commentary" ? pauses_.commentary_ticks(said) : pauses_.key_ticks;
     show(screen, {});
     last_event_ = now_ + paused_;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "export/gif_file.h"
+#include "export/pauses.h"
 #include "export/replay_notes.h"
 #include "export/text_screen.h"
 
@@ -19,7 +20,8 @@ inline constexpr std::uint8_t caption_attribute = 0x0E;
 
 class GifAnimation : public ReplayNotes {
 public:
-    explicit GifAnimation(int scale = 1);
+    // The pauses at the stops are the cast's (its defaults, or as the command line set them).
+    explicit GifAnimation(int scale = 1, const StopPauses& pauses = {});
 
     void show_screen(const pc::Pc& pc) override;
     void stop(std::string label, std::string_view said) override;
@@ -43,6 +45,7 @@ private:
     void show(const TextScreen& screen, std::string caption);
 
     int scale_;
+    StopPauses pauses_;
     GifWriter gif_;
     std::uint64_t now_ = 0;         // the replay's ticks
     std::uint64_t paused_ = 0;      // the ticks that pauses added

@@ -17,7 +17,7 @@ std::string picture_of(const ExportRequest& request, const TextScreen& screen, c
 
 ExportResult animation(const ExportRequest& request) {
     ExportResult result;
-    GifAnimation gif(request.scale);
+    GifAnimation gif(request.scale, request.pauses);
     result.error = replay_for_export(request.tutorial, request.password, request.configuration, gif);
     if (!result.error.empty()) return result;
     result.output = gif.finish();

@@ -42,11 +42,12 @@ protected:
         return dir / "t.tut";
     }
 
-    ExportResult exported(const std::string& text, ExportFormat format, int scale = 1) {
+    ExportResult exported(const std::string& text, ExportFormat format, int scale = 1, const StopPauses& pauses = {}) {
         ExportRequest request;
         request.tutorial = tutorial(text);
         request.format = format;
         request.scale = scale;
+        request.pauses = pauses;
         ExportResult result = export_tutorial(request);
         EXPECT_EQ(result.error, "");
         return result;
@@ -211,15 +212,17 @@ TEST_F(Pictures, TheGifPlaysTheCastWithAPauseAtEachStopAndEndsOnTheEndScreen) {
     ASSERT_EQ(gif.palette.size(), 16u);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(gif.palette[i].b, pc::vga_palette[i].b) << i;
 
-    // Its length is the cast's, with the pauses the stops add.
-    ReplayResult cast = replay_for_cast(tutorial(animated), std::nullopt, std::nullopt, StopPauses{0, 0, 0});
-    ASSERT_EQ(cast.error, "");
-    const std::uint64_t paused = 2 * key_stop_pause_ticks + commentary_pause_ticks("Hello there");
-    const std::int64_t length = (tick_microseconds(cast.events.back().tick + paused) + 5000) / 10000;
-    std::int64_t played = 0;
-    for (std::size_t i = 0; i + 1 < gif.delays.size(); ++i) played += gif.delays[i];
-    EXPECT_EQ(played, length);
-    EXPECT_EQ(gif.delays.back(), (tick_microseconds(end_pause_ticks) + 5000) / 10000) << "the end stands still";
+    // Its length is the cast's, whose pauses at the stops it takes, as shipped or as set.
+    for (const StopPauses& pauses : {StopPauses{}, StopPauses{5, 20, 40}, StopPauses{0, 0, 0}}) {
+        const test::DecodedGif paused = test::read_gif(exported(animated, ExportFormat::gif, 1, pauses).output);
+        ReplayResult cast = replay_for_cast(tutorial(animated), std::nullopt, std::nullopt, pauses);
+        ASSERT_EQ(cast.error, "");
+        const std::int64_t length = (tick_microseconds(cast.events.back().tick) + 5000) / 10000;
+        std::int64_t played = 0;
+        for (std::size_t i = 0; i + 1 < paused.delays.size(); ++i) played += paused.delays[i];
+        EXPECT_EQ(played, length) << "a key stop of " << pauses.key_ticks << " ticks";
+        EXPECT_EQ(paused.delays.back(), (tick_microseconds(end_pause_ticks) + 5000) / 10000) << "the end stands still";
+    }
 
     // The last frame is the end screen, with "The end" under it.
     const TextScreen end = end_screen(animated);

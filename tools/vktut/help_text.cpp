@@ -40,8 +40,8 @@ export plays TUTORIAL as a learner sees it and writes it for the web: an
        animated GIF (gif) that pauses at each stop and names its key.
        OUT is TUTORIAL's name with the format's extension (.cast, .html, .svg,
        .png, .gif) unless given; -o - writes to standard output; an existing
-       OUT is kept unless --force is given. The cast stands still where the
-       learner stops, for players that do not wait: --key-pause at each key
+       OUT is kept unless --force is given. The cast and the GIF stand still
+       where the learner stops, for viewers who do not press keys: --key-pause at each key
        (default 1 second), a reading time by its length at each commentary
        (--reading-time at least, default 2 seconds, and 15 letters a second);
        the page waits for the key and goes on when it comes. Automatic keys
