@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "../host_script/vkedit_run.h"
+#include "support/scripted_run.h"
 
 namespace vk::test {
 namespace {

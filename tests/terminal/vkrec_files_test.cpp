@@ -193,7 +193,8 @@ std::vector<int> processes_in_group(int group) {
 }
 
 TEST_F(RecorderFiles, SigtermEndsAProgramThatIgnoresTheHangUpWithinSeconds) {
-    pane->type(bin_path("vkrec") + " -o rec.tut -- sh -c 'trap \"\" HUP; sleep 100 & echo ready; wait' 2>err.txt;" +
+    // "rea""dy" on the command line, so that only the program's output matches.
+    pane->type(bin_path("vkrec") + " -o rec.tut -- sh -c 'trap \"\" HUP; sleep 100 & echo rea\"\"dy; wait' 2>err.txt;" +
                " echo \"vkrec\" \"exit $?\"");
     pane->keys("Enter");
     ASSERT_TRUE(pane->wait_for_text("ready")) << pane->capture();
