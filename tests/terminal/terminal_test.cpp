@@ -261,7 +261,11 @@ TEST_F(Terminal, ARealTextEditorWritesACommentary) {
     pane->keys("Enter");
     ASSERT_TRUE(pane->wait_for_text("Name of text file to edit (default VKEDIT.TMP):")) << pane->capture();
     pane->keys("Enter");
-    ASSERT_TRUE(pane->wait_for_text("VKEDIT.TMP")) << pane->capture();
+    // vim's own screen, its empty lines marked: keys typed before it reads them would go
+    // to the editor still handing the terminal over.
+    ASSERT_TRUE(pane->wait_for([](const std::string& s) {
+        return s.find("Name of text file") == std::string::npos && s.find("\n~") != std::string::npos;
+    })) << pane->capture();
     pane->type("iHello from vim");
     pane->keys("Escape");
     pane->type(":wq");
