@@ -19,7 +19,7 @@ void add_record(Bytes& out, std::mt19937& random) {
     switch (random() % 12) {
         case 0: out.insert(out.end(), 1 + random() % 20, 0x00); break;  // delays
         case 1: {
-            const std::uint8_t n = 1 + random() % 40;
+            const auto n = static_cast<std::uint8_t>(1 + random() % 40);
             out.insert(out.end(), {0x01, offset_high(), byte(), n});
             for (int i = 0; i < n; ++i) out.push_back(byte());
             break;
@@ -37,7 +37,7 @@ void add_record(Bytes& out, std::mt19937& random) {
         }
         case 9: {  // a commentary box, of any size and place
             out.insert(out.end(), {0x09, 0xFD});
-            for (int i = random() % 60; i > 0; --i) out.push_back(static_cast<std::uint8_t>(random() % 8 ? 'a' + random() % 26 : '\n'));
+            for (auto i = random() % 60; i > 0; --i) out.push_back(static_cast<std::uint8_t>(random() % 8 ? 'a' + random() % 26 : '\n'));
             out.insert(out.end(), {0x00, byte(), byte(), byte(), byte()});
             break;
         }
@@ -56,7 +56,7 @@ TEST(ExportFuzzReplay, RandomTutorialsExportInEveryFormatOrFailCleanly) {
             for (std::size_t i = 1; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(random());
         } else {
             if (run % 7 == 0) data.insert(data.end(), {0x09, 0xFA, 'p' ^ password_mask, 'w' ^ password_mask, 0x00});
-            for (int n = random() % 80; n > 0; --n) add_record(data, random);
+            for (auto n = random() % 80; n > 0; --n) add_record(data, random);
         }
         vk::fuzz::export_bytes(data.data(), data.size());
     }
