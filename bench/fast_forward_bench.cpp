@@ -150,7 +150,10 @@ double walk_seconds(const std::string& tutorial, int rounds) {
     return best;
 }
 
+// Each copy writes a file of a new name (no O_TRUNC freeing the last round's copy inside
+// the timed region), and every timed command starts after a sync.
 double safe_copy(const std::string& from, const std::string& to) {
+    ::sync();
     Clock::time_point start = Clock::now();
     run_child({"/bin/cat", from}, to);
     int fd = ::open(to.c_str(), O_WRONLY);
@@ -160,6 +163,7 @@ double safe_copy(const std::string& from, const std::string& to) {
 }
 
 double plain_copy(const std::string& from, const std::string& to) {
+    ::sync();
     Clock::time_point start = Clock::now();
     run_child({"/bin/cat", from}, to);
     return seconds_since(start);
@@ -170,6 +174,7 @@ double plain_copy(const std::string& from, const std::string& to) {
 ChildRun fast_forward_run(const std::string& vkedit, const std::string& dir) {
     std::string tutorial = dir + "/lesson.tut";
     std::string backup = dir + "/lesson.bak";
+    ::sync();
     ChildRun r = run_child({vkedit, tutorial}, "", {"VKEDIT_SCRIPT=" + dir + "/save.steps"});
     if (r.status != 0) {
         std::fprintf(stderr, "vkedit ended with status %d\n", r.status);
@@ -191,8 +196,12 @@ CopyFigures measure_copies(const std::string& vkedit, const std::string& dir, st
         ChildRun ff = fast_forward_run(vkedit, dir);
         f.fast_forward = std::min(f.fast_forward, ff.seconds);
         f.max_rss_kib = std::max(f.max_rss_kib, ff.max_rss_kib);
-        f.safe_copy = std::min(f.safe_copy, safe_copy(tutorial, dir + "/copy.out"));
-        f.plain_copy = std::min(f.plain_copy, plain_copy(tutorial, dir + "/copy.out"));
+        const std::string safe = dir + "/safe-" + std::to_string(round) + ".out";
+        const std::string plain = dir + "/plain-" + std::to_string(round) + ".out";
+        f.safe_copy = std::min(f.safe_copy, safe_copy(tutorial, safe));
+        f.plain_copy = std::min(f.plain_copy, plain_copy(tutorial, plain));
+        fs::remove(safe);  // outside the timed region
+        fs::remove(plain);
     }
     f.walk = walk_seconds(tutorial, rounds);
     fs::remove_all(dir);
@@ -209,12 +218,14 @@ double ns_per_byte(const std::string& dir, const std::vector<std::uint8_t>& byte
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     double best = 1e30;
     for (int round = 0; round < rounds; ++round) {
-        double t = vk::bench::replay(tutorial, dir + "/delays.$$$");
+        const std::string work = dir + "/delays-" + std::to_string(round) + ".$$$";
+        ::sync();
+        double t = vk::bench::replay(tutorial, work);
+        fs::remove(work);
         best = std::min(best, t);
         if (t > 5.0) break;  // one round of a slow replay is enough
     }
     fs::remove(tutorial);
-    fs::remove(dir + "/delays.$$$");
     return best * 1e9 / static_cast<double>(bytes.size());
 }
 
@@ -245,8 +256,10 @@ StartFigures measure_start(const std::string& vkedit, const std::string& dir, in
     for (int round = 0; round < rounds; ++round) {
         std::ofstream(tutorial, std::ios::binary)
             .write(reinterpret_cast<const char*>(text_record.data()), static_cast<std::streamsize>(text_record.size()));
+        ::sync();
         ChildRun v = run_child({vkedit, tutorial}, "", {"VKEDIT_SCRIPT=" + dir + "/tiny.steps"});
         if (v.seconds < best.vkedit.seconds) best.vkedit = v;
+        ::sync();
         ChildRun b = run_child({program_folder() + "/print_line"}, "");
         if (b.seconds < best.baseline.seconds) best.baseline = b;
     }

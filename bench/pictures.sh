@@ -45,7 +45,7 @@ best_ms() {
     local best=999999999 start end ms
     for _ in $(seq "$rounds"); do
         start=$(date +%s%N)
-        "$@" >/dev/null 2>&1
+        "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
         end=$(date +%s%N)
         ms=$(((end - start) / 1000000))
         ((ms < best)) && best=$ms
@@ -70,16 +70,16 @@ printf '%-8s %-26s %9s %11s %7s\n' tutorial output ms bytes frames
 for t in tour long; do
     tut=$work/$t.tut
     "$vktut" export -o "$work/$t.cast" "$tut"
-    ms=$(best_ms "$vktut" export --format gif -o "$work/$t.gif" "$tut")
+    ms=$(best_ms "$vktut" export --force --format gif -o "$work/$t.gif" "$tut")
     frames=$(grep -c . <(LC_ALL=C grep -ao $'\x21\xf9\x04' "$work/$t.gif") || true)
     printf '%-8s %-26s %9s %11s %7s\n' "$t" "vktut gif" "$ms" "$(size_of "$work/$t.gif")" "$frames"
-    ms=$(best_ms "$vktut" export --format png -o "$work/$t.png" "$tut")
+    ms=$(best_ms "$vktut" export --force --format png -o "$work/$t.png" "$tut")
     printf '%-8s %-26s %9s %11s\n' "$t" "vktut png (end)" "$ms" "$(size_of "$work/$t.png")"
     mkdir -p "$work/$t-stops"
-    ms=$(best_ms "$vktut" export --format png --stop all -o "$work/$t-stops/s.png" "$tut")
+    ms=$(best_ms "$vktut" export --force --format png --stop all -o "$work/$t-stops/s.png" "$tut")
     count=$(find "$work/$t-stops" -name '*.png' | wc -l)
     printf '%-8s %-26s %9s %11s\n' "$t" "vktut png --stop all ($count)" "$ms" "$(size_of "$work/$t-stops"/*.png)"
-    ms=$(best_ms "$vktut" export --format svg -o "$work/$t.svg" "$tut")
+    ms=$(best_ms "$vktut" export --force --format svg -o "$work/$t.svg" "$tut")
     printf '%-8s %-26s %9s %11s\n' "$t" "vktut svg (end)" "$ms" "$(size_of "$work/$t.svg")"
     printf '%-8s %-26s %9s %11s\n' "$t" "cast (what the peer reads)" "-" "$(size_of "$work/$t.cast")"
     if [ -x "$svg_term" ]; then

@@ -168,6 +168,7 @@ void Emulation::write_piece(std::string_view piece) {
             case In::text:
                 break;
             case In::escape:
+                if (b >= 0x20 && b <= 0x2F) break;  // an intermediate: ESC % [ is a CSI too
                 scan_.in = b == '[' ? In::csi : In::text;
                 scan_.leader = scan_.intermediate = false;
                 if (b == 'c') last_glyph_width_ = 0;  // a reset forgets the last character

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 namespace vk::record {
 
@@ -44,30 +45,48 @@ int text_cost(int length) {
 // The cheapest cover of the needed cells by text runs and horizontal runs along the
 // screen's linear order (a run goes on into the next row). A text run may write cells that
 // need nothing (with the byte they hold already) when that is cheaper than a new record.
-int plan_runs(const Plane& p, std::vector<Run>* runs) {
+//
+// Only a window of the screen is walked: a run that helps starts at most 255 cells before
+// the first needed cell (a horizontal run reaching it), and after the last needed cell
+// only horizontal runs that started before it can land (at most 256 cells on); outside the
+// window the walk would only skip, so the cover it finds is the same as a walk of the
+// whole screen would find.
+int plan_runs(const Plane& p, std::vector<Run>* runs, int* walk_cost = nullptr) {
     enum How : std::uint8_t { none, skip, end_text, horizontal, start_text, continue_text };
+    const auto first_need = std::find(p.need.begin(), p.need.end(), true);
+    if (first_need == p.need.end()) {
+        if (walk_cost) *walk_cost = 0;
+        return 0;  // nothing to cover
+    }
+    const int first = static_cast<int>(first_need - p.need.begin());
+    const int last = cells - 1 - static_cast<int>(std::find(p.need.rbegin(), p.need.rend(), true) - p.need.rbegin());
+    const int begin = std::max(0, first - (longest_run - 1));
+    const int end = std::min(cells, last + longest_run + 1);  // the walk's last position
     std::array<int, cells + 1> out_cost, in_cost;  // after cell i-1: outside / inside a text run
-    std::array<How, cells + 1> out_how{}, in_how{};
-    std::array<std::int16_t, cells + 1> out_length{};
-    std::array<std::int16_t, cells> same{};  // equal targets from cell i on, at most 256
-    same[cells - 1] = 1;
-    for (int i = cells - 2; i >= 0; --i) {
+    std::array<How, cells + 1> out_how, in_how;
+    std::array<std::int16_t, cells + 1> out_length;
+    std::array<std::int16_t, cells> same;  // equal targets from cell i on, at most 256
+    const int same_from = std::min(cells - 1, end + longest_run);
+    same[same_from] = 1;
+    for (int i = same_from - 1; i >= begin; --i) {
         same[i] = p.target[i] == p.target[i + 1]
                       ? static_cast<std::int16_t>(std::min(same[i + 1] + 1, longest_run))
                       : std::int16_t{1};
     }
-    out_cost.fill(unreachable);
-    in_cost.fill(unreachable);
-    out_cost[0] = 0;
+    std::fill(out_cost.begin() + begin, out_cost.end(), unreachable);
+    std::fill(in_cost.begin() + begin, in_cost.end(), unreachable);
+    std::fill(out_how.begin() + begin, out_how.end(), none);
+    std::fill(in_how.begin() + begin, in_how.end(), none);
+    out_cost[begin] = 0;
     auto relax = [](int& cost, How& how, int value, How by) {
         if (value < cost) {
             cost = value;
             how = by;
         }
     };
-    for (int i = 0; i <= cells; ++i) {
+    for (int i = begin; i <= end; ++i) {
         relax(out_cost[i], out_how[i], in_cost[i], end_text);
-        if (i == cells) break;
+        if (i == end) break;
         if (out_cost[i] < unreachable) {
             if (!p.need[i]) relax(out_cost[i + 1], out_how[i + 1], out_cost[i], skip);
             relax(in_cost[i + 1], in_how[i + 1], out_cost[i] + text_run_head + 1, start_text);
@@ -85,7 +104,7 @@ int plan_runs(const Plane& p, std::vector<Run>* runs) {
     if (runs) {
         bool inside = false;
         int text_end = 0;
-        for (int i = cells; i > 0;) {
+        for (int i = end; i > begin;) {
             if (!inside) {
                 switch (out_how[i]) {
                     case skip:
@@ -113,7 +132,8 @@ int plan_runs(const Plane& p, std::vector<Run>* runs) {
         std::reverse(runs->begin(), runs->end());
     }
     // Text runs longer than 256 cells take one record head more per 256.
-    int cost = out_cost[cells];
+    int cost = out_cost[end];
+    if (walk_cost) *walk_cost = cost;
     if (runs) {
         cost = 0;
         for (const Run& r : *runs) cost += r.text ? text_cost(r.length) : horizontal_run_size;
@@ -134,7 +154,10 @@ PlaneCover plan_plane(const Plane& plane) {
     PlaneCover cover;
     Plane work = plane;
     int rect_costs = 0;
-    int best = plan_runs(work, nullptr);
+    // The runs alone, kept for when no rectangle is taken.
+    std::vector<Run> runs_alone;
+    int best = 0;
+    const int runs_alone_cost = plan_runs(work, &runs_alone, &best);
     std::array<bool, cells> tried{};
     for (int i = 0; i < cells; ++i) {
         if (!work.need[i] || tried[i]) continue;
@@ -178,7 +201,12 @@ PlaneCover plan_plane(const Plane& plane) {
             }
         }
     }
-    cover.cost = rect_costs + plan_runs(work, &cover.runs);
+    if (cover.rects.empty()) {
+        cover.cost = runs_alone_cost;
+        cover.runs = std::move(runs_alone);
+    } else {
+        cover.cost = rect_costs + plan_runs(work, &cover.runs);
+    }
     return cover;
 }
 
@@ -194,9 +222,22 @@ Plane plane_of(const Cells& from, const Cells& to, int parity, bool whole,
     return p;
 }
 
-int change_cost(const Cells& from, const Cells& to, const std::vector<bool>* skip) {
-    return plan_plane(plane_of(from, to, 0, false, skip)).cost +
-           plan_plane(plane_of(from, to, 1, false, skip)).cost;
+// Both planes of a change and their covers: what the change costs, and what is written
+// once no block move makes it cheaper.
+struct Planned {
+    std::array<Plane, 2> planes;
+    std::array<PlaneCover, 2> covers;
+    int cost = 0;
+};
+
+Planned plan_change(const Cells& from, const Cells& to, bool whole, const std::vector<bool>* skip) {
+    Planned p;
+    for (int parity : {0, 1}) {
+        p.planes[parity] = plane_of(from, to, parity, whole, skip);
+        p.covers[parity] = plan_plane(p.planes[parity]);
+        p.cost += p.covers[parity].cost;
+    }
+    return p;
 }
 
 void put16(std::vector<std::uint8_t>& out, int v) {
@@ -302,27 +343,24 @@ Move best_move(const Cells& from, const Cells& to) {
 void append_screen_changes(std::vector<std::uint8_t>& out, const Cells& from, const Cells& to,
                            bool whole, const std::vector<bool>* skip_characters) {
     Cells now = from;
+    auto planned = std::make_unique<Planned>(plan_change(now, to, whole, skip_characters));
     if (!whole) {
-        int cost = change_cost(now, to, skip_characters);
-        for (int moves = 0; moves < 4 && cost > block_move_size; ++moves) {
+        for (int moves = 0; moves < 4 && planned->cost > block_move_size; ++moves) {
             Move m = best_move(now, to);
             if (m.gain <= block_move_size) break;
             Cells moved = now;  // the record copies the source as it stood before
             std::copy_n(now.begin() + m.source, m.count, moved.begin() + m.dest);
-            int moved_cost = block_move_size + change_cost(moved, to, skip_characters);
-            if (moved_cost >= cost) break;
+            auto after = std::make_unique<Planned>(plan_change(moved, to, false, skip_characters));
+            if (block_move_size + after->cost >= planned->cost) break;
             out.push_back(op::block_move);
             put16(out, m.dest);
             put16(out, m.source);
             put16(out, m.count);
             now = moved;
-            cost = moved_cost - block_move_size;
+            planned = std::move(after);
         }
     }
-    for (int parity : {0, 1}) {
-        Plane plane = plane_of(now, to, parity, whole, skip_characters);
-        emit_plane(out, plane, plan_plane(plane));
-    }
+    for (int parity : {0, 1}) emit_plane(out, planned->planes[parity], planned->covers[parity]);
 }
 
 }  // namespace vk::record

@@ -2,6 +2,7 @@
 
 #include "input/key_names.h"
 #include "pc/pc.h"
+#include "pc/us_keyboard.h"
 
 namespace vk::record {
 
@@ -9,7 +10,22 @@ namespace {
 
 // The word as the standard keyboard service hands it out; a word that only the extended
 // service returns is kept when the key-name table names it (Ctrl-Up, Ctrl-Down).
+// The terminal's cursor and editing keys stand for the PC's grey ones. With Shift the
+// decoder gives the Num Lock-off keypad's digit (Shift+Up 4838, "<8>"); the PC's keyboard
+// service hands out Shift with a grey key as the plain key (4800), which is what a
+// learner presses at the stop.
+std::uint16_t without_shift_of_grey_key(std::uint16_t word) {
+    using pc::UsKey;
+    constexpr UsKey grey[] = {UsKey::PadHome, UsKey::PadUp,   UsKey::PadPgUp, UsKey::PadLeft, UsKey::PadRight,
+                              UsKey::PadEnd,  UsKey::PadDown, UsKey::PadPgDn, UsKey::PadIns,  UsKey::PadDel};
+    for (const UsKey key : grey) {
+        if (pc::us_key_word(key, {true, false, false}) == word) return *pc::us_key_word(key, {});
+    }
+    return word;
+}
+
 std::optional<std::uint16_t> recorded_word(std::uint16_t word) {
+    word = without_shift_of_grey_key(word);
     if (auto standard = pc::standard_key_word(word)) return standard;
     if (key_name(word)) return word;
     return std::nullopt;

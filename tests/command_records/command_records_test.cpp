@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "config/configuration.h"
-#include "dialogs/watch_host.h"
+#include "support/watch_host.h"
 #include "pc/dos_file.h"
 #include "pc/program_exit.h"
 #include "pc/timing.h"

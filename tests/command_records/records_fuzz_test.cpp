@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "records_fuzz_entry.h"
+#include "support/records_fuzz_entry.h"
 
 namespace vk::test {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "config/configuration.h"
-#include "dialogs/watch_host.h"
+#include "support/watch_host.h"
 #include "screen/console.h"
 #include "screen/dialog.h"
 #include "screen/video.h"

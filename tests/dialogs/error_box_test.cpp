@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "config/configuration.h"
-#include "dialogs/watch_host.h"
+#include "support/watch_host.h"
 #include "pc/timing.h"
 #include "screen/console.h"
 #include "screen/error_box.h"

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "../host_script/vkedit_run.h"
+#include "support/scripted_run.h"
 
 namespace vk::test {
 namespace {

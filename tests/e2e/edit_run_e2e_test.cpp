@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "../host_script/vkedit_run.h"
+#include "support/scripted_run.h"
 
 namespace vk::test {
 namespace {

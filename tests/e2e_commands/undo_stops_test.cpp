@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../host_script/vkedit_run.h"
+#include "support/scripted_run.h"
 
 namespace vk::test {
 namespace {

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "../host_script/vkedit_run.h"
+#include "support/scripted_run.h"
 
 namespace vk::test {
 namespace {
@@ -203,8 +203,11 @@ protected:
             std::filesystem::copy_file(bin_path(file), bin + "/" + file);
         }
         program = bin + "/vkedit";
-        if (as_other({program, "--version"}).exit_code != 0) {
-            GTEST_SKIP() << "user 65534 cannot run " << program << ": a folder above it is closed to others";
+        // The program reads its files and the tutorial there (the kernel may start a
+        // program in a folder whose files it then may not read).
+        write_file(bin + "/probe.txt", "reachable");
+        if (as_other({"/bin/cat", bin + "/probe.txt"}).out != "reachable") {
+            GTEST_SKIP() << "user 65534 cannot read files in " << bin << ": a folder above it is closed to others";
         }
         write_file(r.dir / "steps.txt", std::string(save_steps) + "snap\nkey Esc\n");
     }

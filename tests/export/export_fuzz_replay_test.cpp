@@ -37,7 +37,7 @@ void add_record(Bytes& out, std::mt19937& random) {
         }
         case 9: {  // a commentary box, of any size and place
             out.insert(out.end(), {0x09, 0xFD});
-            for (auto i = random() % 60; i > 0; --i) out.push_back(static_cast<std::uint8_t>(random() % 8 ? 'a' + random() % 26 : '\n'));
+            for (auto i = static_cast<int>(random() % 60); i > 0; --i) out.push_back(static_cast<std::uint8_t>(random() % 8 ? 'a' + random() % 26 : '\n'));
             out.insert(out.end(), {0x00, byte(), byte(), byte(), byte()});
             break;
         }
@@ -56,7 +56,7 @@ TEST(ExportFuzzReplay, RandomTutorialsExportInEveryFormatOrFailCleanly) {
             for (std::size_t i = 1; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(random());
         } else {
             if (run % 7 == 0) data.insert(data.end(), {0x09, 0xFA, 'p' ^ password_mask, 'w' ^ password_mask, 0x00});
-            for (auto n = random() % 80; n > 0; --n) add_record(data, random);
+            for (auto n = static_cast<int>(random() % 80); n > 0; --n) add_record(data, random);
         }
         vk::fuzz::export_bytes(data.data(), data.size());
     }

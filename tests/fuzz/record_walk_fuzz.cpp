@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "../stream/record_walk_entry.h"
+#include "support/record_walk_entry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string fault = vk::test::compare_walk_with_feed(data, size);

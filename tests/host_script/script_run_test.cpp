@@ -5,7 +5,7 @@
 #include "config/configuration.h"
 #include "input/keyboard.h"
 #include "support/test_pc.h"
-#include "vkedit_run.h"
+#include "support/scripted_run.h"
 
 namespace vk::test {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../host_script/vkedit_run.h"
+#include "support/scripted_run.h"
 #include "input/key_code.h"
 #include "support/files.h"
 
@@ -71,14 +71,11 @@ protected:
     // tutorial's folder is compared before and after, byte for byte.
     RunResult play(const std::string& script, bool name = true) {
         auto before = folder_contents(lesson_dir.path());
-        write_file(script_dir / "steps.txt", script);
         RunOptions options;
         options.cwd = lesson_dir.path();
-        options.env["VKEDIT_SCRIPT"] = script_dir / "steps.txt";
-        std::vector<std::string> argv{bin_path("vkplay")};
-        argv.insert(argv.end(), options_given.begin(), options_given.end());
-        if (name) argv.push_back(lesson_dir / "lesson");
-        RunResult r = run_program(argv, options);
+        std::vector<std::string> args = options_given;
+        if (name) args.push_back(lesson_dir / "lesson");
+        RunResult r = run_on_script("vkplay", script_dir / "steps.txt", script, args, options);
         EXPECT_EQ(folder_contents(lesson_dir.path()), before) << "the player changed the tutorial's folder";
         EXPECT_EQ(r.err.find("left over"), std::string::npos) << r.err;
         return r;
@@ -87,11 +84,9 @@ protected:
     // `vkedit` on a copy of the tutorial in another folder (the editor writes beside it).
     RunResult edit(const std::string& script) {
         write_file(edit_dir / "lesson.tut", read_file(lesson_dir / "lesson.tut"));
-        write_file(script_dir / "edit-steps.txt", script);
         RunOptions options;
         options.cwd = edit_dir.path();
-        options.env["VKEDIT_SCRIPT"] = script_dir / "edit-steps.txt";
-        return run_program({bin_path("vkedit"), edit_dir / "lesson"}, options);
+        return run_on_script("vkedit", script_dir / "edit-steps.txt", script, {edit_dir / "lesson"}, options);
     }
 
     std::vector<std::string> options_given;  // vkplay's options for play()

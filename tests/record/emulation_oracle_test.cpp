@@ -195,7 +195,7 @@ TEST(EmulationGrid, ARepeatWithNothingToRepeatIsLeftOut) {
     EXPECT_TRUE(repeat.write("ab\x1B[5b|\x1B[2;1Hx\x1B[b"));
     // The last two crash libvterm's screen layer: a wide character in the last column
     // without automatic wrapping, and a scroll inside margins wider than the screen.
-    const char* const hostile[] = {"\x1B[5b", "\xCC\x81\x1B[3b", "x\x1B" "c\x1B[3b",
+    const char* const hostile[] = {"\x1B[5b", "\xCC\x81\x1B[3b", "x\x1B" "c\x1B[3b", "\x1B%[b",
                                    "\x1B[?7l\x1B[1;80H\xE4\xB8\xAD\x1B[H",
                                    "\x1B[?69h\x1B[2;70s\x1B[8;4t\x1B[20;1H\x1B" "D\n\n\x1B[H"};
     for (const char* output : hostile) {

@@ -6,7 +6,7 @@
 
 #include "record/record_writer.h"
 #include "record/screen_changes.h"
-#include "stream/replay_fixture.h"
+#include "support/replay_fixture.h"
 
 namespace vk::test {
 namespace {

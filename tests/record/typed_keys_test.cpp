@@ -31,6 +31,10 @@ TEST(TypedKeys, EachKeyWithItsBytesAndWord) {
         {"alt up",           "\x1B[1;3A",         {{"\x1B[1;3A", {}}}},
         {"ctrl up",          "\x1B[1;5A",         {{"\x1B[1;5A", {0x8D00}}}},
         {"shift tab",        "\x1B[Z",            {{"\x1B[Z", {0x0F00}}}},
+        // Shift with a grey key: the plain key's word, as the keyboard service hands it out
+        {"shift up",         "\x1B[1;2A",         {{"\x1B[1;2A", {0x4800}}}},
+        {"shift home",       "\x1B[1;2H",         {{"\x1B[1;2H", {0x4700}}}},
+        {"shift delete",     "\x1B[3;2~",         {{"\x1B[3;2~", {0x5300}}}},
         {"outside cp437",    "\xE2\x82\xAC",       {{"\xE2\x82\xAC", {}}}},
     };
     // clang-format on

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pc/program_exit.h"
-#include "replay_fixture.h"
+#include "support/replay_fixture.h"
 #include "commands/edit_run.h"
 #include "commands/editor_role.h"
 

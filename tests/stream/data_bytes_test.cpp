@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "replay_fixture.h"
+#include "support/replay_fixture.h"
 
 namespace vk::test {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <random>
 
-#include "fast_forward_entry.h"
-#include "replay_fixture.h"
+#include "support/fast_forward_entry.h"
+#include "support/replay_fixture.h"
 
 namespace vk::test {
 namespace {

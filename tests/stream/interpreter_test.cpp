@@ -6,7 +6,7 @@
 #include <cstring>
 #include <functional>
 
-#include "replay_fixture.h"
+#include "support/replay_fixture.h"
 #include "screen/console.h"
 
 namespace vk::test {

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "record_walk_entry.h"
+#include "support/record_walk_entry.h"
 
 namespace vk {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "replay_fixture.h"
+#include "support/replay_fixture.h"
 #include "stream/copy_loop.h"
 #include "stream/format.h"
 #include "stream/waits.h"

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "stream_fuzz_entry.h"
+#include "support/stream_fuzz_entry.h"
 
 namespace vk::test {
 namespace {

@@ -60,6 +60,8 @@ struct RunOptions {
     long file_size_limit = -1;                     // RLIMIT_FSIZE in bytes, -1 for none
 };
 
+// A program run under strace (argv[0] named so) has the sanitizers' leak check off: it
+// cannot work under ptrace.
 RunResult run_program(const std::vector<std::string>& argv, const RunOptions& options = {});
 
 // Paths of the built programs and shipped files.

@@ -6,17 +6,16 @@
 #include <string>
 
 #include "support/files.h"
+#include "support/scripted_run.h"
 
 namespace vk::test {
 
 class ScriptedEdit : public ::testing::Test {
 protected:
     RunResult edit(const std::string& script) {
-        write_file(dir / "steps.txt", script);
         RunOptions options;
         options.cwd = dir.path();
-        options.env["VKEDIT_SCRIPT"] = dir / "steps.txt";
-        return run_program({bin_path("vkedit"), dir / "lesson"}, options);
+        return run_on_script("vkedit", dir / "steps.txt", script, {dir / "lesson"}, options);
     }
 
     // `vktut dump` of the tutorial as it now stands.

@@ -2,12 +2,15 @@
 // screen showed.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cast_pane.h"
+#include "tmux_pane.h"
+#include "support/files.h"
 #include "cast_stops.h"
 #include "support/script_snaps.h"
 #include "support/cast_reader.h"
@@ -260,6 +263,38 @@ TEST_F(SampleCast, ShowsThePlayersAndTheEditorsScreenAtEveryStopAndTakesTheUsedD
     EXPECT_GT(used, 0u);
     EXPECT_EQ(cast.events.back().microseconds, vktut::tick_microseconds(used))
         << used << " ticks of " << vktut::tick_divisor << "/" << vktut::pit_hz << " s";
+}
+
+// A player that does not wait: `asciinema play` of the sample's cast takes at least the
+// pauses the stops add, and leaves the terminal wrapping long lines again.
+TEST_F(SampleCast, AsciinemaPlayTakesThePausesAndGivesTheTerminalBack) {
+    if (find_program("asciinema").empty()) GTEST_SKIP() << "asciinema is not installed (scripts/test installs it as root)";
+    TempDir dir;
+    vktut::ExportRequest request;
+    request.tutorial = tutorial;
+    request.configuration = bin_path("vkplay.VK");
+    const vktut::ExportResult exported = vktut::export_tutorial(request);
+    ASSERT_EQ(exported.error, "");
+    write_file(dir / "tour.cast", exported.output);
+    const vktut::ReplayResult replay = vktut::replay_for_cast(tutorial, std::nullopt, bin_path("vkplay.VK"));
+    std::uint64_t paused = 0;
+    for (const vktut::PageStop& stop : replay.stops) paused += stop.resume_tick - stop.tick;
+    const double pauses = static_cast<double>(vktut::tick_microseconds(paused)) / 1e6;
+    EXPECT_GT(pauses, 20.0) << "a second a key, a reading time a commentary";
+
+    TmuxPane pane(dir.path(), 80, 25);
+    const auto start = std::chrono::steady_clock::now();
+    pane.type("asciinema play tour.cast; clear; echo \"played\" $?");
+    pane.keys("Enter");
+    ASSERT_TRUE(pane.wait_for_text("played 0", std::chrono::seconds(120))) << pane.capture();
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(took, pauses) << "the stops' pauses are " << pauses << " s";
+
+    pane.type("printf '%090d\\n' 7");
+    pane.keys("Enter");
+    const std::string zeros(80, '0');
+    EXPECT_TRUE(pane.wait_for([&](const std::string& s) { return s.find(zeros + "\n0000000007") != std::string::npos; }))
+        << "a line of 90 wraps after 80\n" << pane.capture();
 }
 
 TEST_F(SampleCast, V3GivesTheSameScreensAsV2) {

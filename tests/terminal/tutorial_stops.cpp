@@ -10,7 +10,7 @@
 #include "input/key_names.h"
 #include "pc/cp437.h"
 #include "commands/edit_run.h"
-#include "stream/replay_fixture.h"
+#include "support/replay_fixture.h"
 #include "support/files.h"
 #include "support/script_snaps.h"
 #include "tmux_pane.h"

@@ -94,6 +94,27 @@ TEST_F(Recorder, AColourScriptThatReadsALine) {
     }
 }
 
+// Shift with a grey key is recorded as the plain key, which is what the learner presses.
+TEST_F(Recorder, ShiftUpIsRecordedAsUpAndReplaysWithAnUpStop) {
+    write_file(dir / "keys.sh", "printf 'press '\nstty -icanon -echo\ndd bs=1 count=6 2>/dev/null | od -An -c\n"
+                                "stty sane\necho keys \"done\"\nsleep 1\n");
+    start("sh keys.sh");
+    ASSERT_TRUE(pane->wait_for_text("press")) << pane->capture();
+    pane->keys("S-Up");
+    finish("keys done");
+    const auto keys = recorded_keys(read_file(dir / "rec.tut"));
+    ASSERT_EQ(keys, std::vector<std::uint16_t>{0x4800}) << "not 4838, which Up does not pass";
+    write_file(dir / "steps.txt", "snap\nkey Up\nsnap\nkey Esc\n");
+    RunOptions options;
+    options.cwd = dir.path();
+    options.env = {{"VKEDIT_SCRIPT", dir / "steps.txt"}};
+    RunResult played = run_program({bin_path("vkplay"), dir / "rec.tut"}, options);
+    ASSERT_EQ(played.exit_code, 0) << played.err;
+    EXPECT_NE(played.out.find("<Up>"), std::string::npos) << "the stop asks for Up";
+    EXPECT_NE(played.out.find("End of tutorial"), std::string::npos) << "Up passed it";
+    EXPECT_EQ(played.out.find("speaker"), std::string::npos) << "no wrong key";
+}
+
 TEST_F(Recorder, LessPagingThroughAKnownFile) {
     if (find_program("less").empty()) GTEST_SKIP() << "less is not installed";
     std::string lines;

@@ -125,5 +125,24 @@ TEST_F(WebPage, TakesEachKindOfKey) {
     EXPECT_NE(r.out.find("ok stop 9 <#> shows its screen"), std::string::npos) << r.out;
 }
 
+// As a learner meets the page on a desktop and on a phone (touch emulation): the
+// transcript and the address, the live region, the key's button and taps, the browser's
+// own keys, Ctrl-W, Space at the end, the page in an iframe.
+TEST_F(WebPage, ALearnerOnADesktopAndOnAPhone) {
+    build_tutorial("rect 1,1 80x25 \" \"\nrectcolor 1,1 80x25 07\ntext 1,1 \"Learn\"\ndelay\n"
+                   "key Enter\ntext 2,1 \"one\"\ndelay\n"
+                   "commentary 30x4 at 10,5 \"Read this first\\nand then go on\"\ndelay\n"
+                   "key Ctrl-W\ntext 3,1 \"two\"\ndelay\n"
+                   "key \"a\"\ntext 4,1 \"three\"\ndelay\n",
+                   dir / "learn.tut");
+    write_file(dir / "learn.html", exported(dir / "learn.tut", vktut::ExportFormat::html).output);
+    const std::string phone = dir / "phone.png";
+    RunResult r = run_program({node, source_path("tests/terminal/web_page_learner.cjs"), puppeteer, chromium,
+                               dir / "learn.html", "Read this first and then go on", phone});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.find("FAIL"), std::string::npos) << r.out;
+    EXPECT_TRUE(file_exists(phone));
+}
+
 }  // namespace
 }  // namespace vk::test

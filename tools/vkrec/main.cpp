@@ -346,6 +346,9 @@ int replay_keys(const Options& options) {
     }
     if (!keys_typeable(tutorial, options.tutorial)) return exit_usage;
 
+    if (!check)
+        std::cerr << "vkrec: typing the " << tutorial.key_stops << " keys of " << options.tutorial << " into "
+                  << options.command.front() << ", recording " << options.output << "\n";
     // A re-recording at a terminal shows the program live.
     std::string error;
     std::unique_ptr<vk::host::Tty> tty;

@@ -1,12 +1,24 @@
-// Running the built vkedit on a script in a folder of its own.
+// Running a built program (vkedit, vkplay) on a script: the one way the tests do it, and
+// vkedit on a script in a folder of its own; the snaps of a run's output.
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/files.h"
 
 namespace vk::test {
+
+// The built `program` with `args`, on `script` written to `script_file` (VKEDIT_SCRIPT).
+inline RunResult run_on_script(const std::string& program, const std::string& script_file, const std::string& script,
+                               const std::vector<std::string>& args, RunOptions options = {}) {
+    write_file(script_file, script);
+    options.env["VKEDIT_SCRIPT"] = script_file;
+    std::vector<std::string> argv{bin_path(program)};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_program(argv, options);
+}
 
 struct ScriptedRun {
     TempDir dir;
@@ -18,11 +30,9 @@ struct ScriptedRun {
 
     // Runs `vkedit ARG` with the script; ARG is relative to the folder unless it starts with '/'.
     RunResult run(const std::string& script, const std::string& arg, RunOptions options = {}) {
-        write_file(dir / "steps.txt", script);
-        options.env["VKEDIT_SCRIPT"] = dir / "steps.txt";
-        std::vector<std::string> argv{bin_path("vkedit")};
-        if (!arg.empty()) argv.push_back(arg[0] == '/' ? arg : dir / arg);
-        return run_program(argv, options);
+        std::vector<std::string> args;
+        if (!arg.empty()) args.push_back(arg[0] == '/' ? arg : dir / arg);
+        return run_on_script("vkedit", dir / "steps.txt", script, args, std::move(options));
     }
 };
 

@@ -22,7 +22,7 @@
 #include "stream/editor_state.h"
 #include "screen/video.h"
 #include "stream/interpreter.h"
-#include "../stream/stream_fuzz_entry.h"
+#include "support/stream_fuzz_entry.h"
 
 namespace vk::test {
 
