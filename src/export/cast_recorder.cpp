@@ -47,8 +47,8 @@ void CastRecorder::stop(std::string label, std::string_view said) {
     add('m', std::move(label));
     now_ += commentary ? pauses_.commentary_ticks(said) : pauses_.key_ticks;
     stop.resume_tick = now_;
-    stops_.push_back(std::move(stop));
-    after_stop_ = true;
+    if (list_stops_) stops_.push_back(std::move(stop));
+    after_stop_ = list_stops_;
 }
 
 void CastRecorder::input(std::string text) {

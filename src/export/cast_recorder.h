@@ -35,8 +35,8 @@ public:
     // 16 colours by default: the cast's theme maps them to the VGA palette. 24-bit colour
     // for a cast that must look right without its theme.
     explicit CastRecorder(Sink sink = nullptr, host::ColourDepth depth = host::ColourDepth::ansi16,
-                          StopPauses pauses = {})
-        : renderer_(depth), sink_(std::move(sink)), pauses_(pauses) {}
+                          StopPauses pauses = {}, bool list_stops = true)
+        : renderer_(depth), sink_(std::move(sink)), pauses_(pauses), list_stops_(list_stops) {}
 
     // The screen as it stands now: an "o" event unless nothing changed. The first one
     // draws the whole screen.
@@ -61,6 +61,7 @@ private:
     host::Renderer renderer_;
     Sink sink_;
     StopPauses pauses_;
+    bool list_stops_;  // only the page needs them: a cast's memory stays flat
     bool started_ = false;
     bool after_stop_ = false;  // no event since the last stop's marker
     std::uint64_t now_ = 0;

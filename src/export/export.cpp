@@ -171,8 +171,8 @@ std::string replay_for_export(const fs::path& path, const std::optional<std::str
 
 ReplayResult replay_for_cast(const fs::path& path, const std::optional<std::string>& password,
                              const std::optional<fs::path>& configuration, const StopPauses& pauses,
-                             const CastRecorder::Sink& sink) {
-    CastRecorder cast(sink, host::ColourDepth::ansi16, pauses);
+                             const CastRecorder::Sink& sink, bool list_stops) {
+    CastRecorder cast(sink, host::ColourDepth::ansi16, pauses, list_stops);
     ReplayResult result;
     result.error = replay_for_export(path, password, configuration, cast);
     if (!result.error.empty()) return result;
@@ -211,7 +211,7 @@ ExportResult export_tutorial(const ExportRequest& request, const ByteSink& given
     const CastFormat format = request.format == ExportFormat::cast3 ? CastFormat::v3 : CastFormat::v2;
     CastWriter writer(format, header, sink, lead);
     ReplayResult replay = replay_for_cast(request.tutorial, request.password, request.configuration, request.pauses,
-                                          [&writer](const CastEvent& e) { writer.put(e); });
+                                          [&writer](const CastEvent& e) { writer.put(e); }, page);
     if (!replay.error.empty()) {
         result.error = replay.error;
         return result;

@@ -45,7 +45,8 @@ std::string replay_for_export(const std::filesystem::path& path, const std::opti
 // none), so that memory stays flat however long the tutorial is.
 ReplayResult replay_for_cast(const std::filesystem::path& path, const std::optional<std::string>& password,
                              const std::optional<std::filesystem::path>& configuration = std::nullopt,
-                             const StopPauses& pauses = {}, const CastRecorder::Sink& sink = nullptr);
+                             const StopPauses& pauses = {}, const CastRecorder::Sink& sink = nullptr,
+                             bool list_stops = true);
 
 // The configuration the player reads, beside vktut: vkplay.VK, else the editor's vkedit.VK.
 std::optional<std::filesystem::path> player_configuration_beside(const std::filesystem::path& program);

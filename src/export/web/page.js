@@ -117,17 +117,28 @@
     return "Press " + stop.l;
   }
 
-  // The transcript: every stop in order, numbered as vkplay counts them, each a link.
-  var links = stops.map(function (stop, i) {
-    var item = document.createElement("li");
-    var link = document.createElement("a");
-    link.href = "#stop-" + (i + 1);
-    link.textContent = stopText(stop);
-    if (stop.l === "commentary") item.className = "commentary";
-    item.appendChild(link);
-    transcript.appendChild(item);
-    return link;
-  });
+  // The transcript: every stop in order, numbered as vkplay counts them, each a link. It
+  // is built a part at a time once the player runs, so that a long tutorial's thousands of
+  // stops do not hold up the screen.
+  var links = [];
+  var markedIndex = -1;
+  function buildTranscript(from) {
+    var part = document.createDocumentFragment();
+    var end = Math.min(stops.length, from + 500);
+    for (var i = from; i < end; i++) {
+      var item = document.createElement("li");
+      var link = document.createElement("a");
+      link.href = "#stop-" + (i + 1);
+      link.textContent = stopText(stops[i]);
+      if (stops[i].l === "commentary") item.className = "commentary";
+      item.appendChild(link);
+      part.appendChild(item);
+      links.push(link);
+    }
+    transcript.appendChild(part);
+    if (markedIndex >= from && markedIndex < end) mark(markedIndex);
+    if (end < stops.length) setTimeout(function () { buildTranscript(end); }, 0);
+  }
 
   var player = null;
   var waiting = -1;   // the stop waited at, or -1 while playing
@@ -137,6 +148,7 @@
   var marked = null;
 
   function mark(index) {
+    markedIndex = index;
     if (marked) {
       marked.classList.remove("current");
       marked.removeAttribute("aria-current");
@@ -303,7 +315,8 @@
     var link = ev.target.closest ? ev.target.closest("a") : null;
     if (!link) return;
     ev.preventDefault();
-    var index = links.indexOf(link);
+    var m = /^#stop-([0-9]+)$/.exec(link.getAttribute("href"));
+    var index = m ? Number(m[1]) - 1 : -1;
     if (index >= 0) playTo(index);
   });
   window.addEventListener("hashchange", function () {
@@ -324,6 +337,7 @@
   castElement.textContent = "";
   player.addEventListener("marker", onMarker);
   player.addEventListener("ended", onEnded);
+  setTimeout(function () { buildTranscript(0); }, 0);
   if (start >= 0) {
     playTo(start);
   } else {
