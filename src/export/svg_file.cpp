@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "export/markup_text.h"
 #include "export/screen_pixels.h"
 #include "export/vga_font.h"
 #include "pc/cp437.h"
@@ -20,18 +21,6 @@ std::string hex_colour(std::uint8_t index) {
     char text[8];
     std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r, c.g, c.b);
     return text;
-}
-
-void append_escaped(std::string& out, std::string_view text) {
-    for (const char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
 }
 
 // A cell that shows no glyph: a blank character, or one drawn in its own background.
@@ -113,7 +102,7 @@ void append_row_text(std::string& out, const TextScreen& screen, int row) {
             out += " textLength=\"" + std::to_string(cells * cell_width) + "\" lengthAdjust=\"spacingAndGlyphs\"";
         }
         out += ">";
-        append_escaped(out, text);
+        append_markup_text(out, text);
         out += "</text>\n";
         column = last + 1;
     }
@@ -127,7 +116,7 @@ std::string svg_file(const TextScreen& screen, std::string_view title) {
     out += "<svg xmlns=\"http://www.w3.org/2000/svg\" xml:space=\"preserve\" width=\"" + std::to_string(width) +
            "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " + std::to_string(width) + " " +
            std::to_string(height) + "\">\n<title>";
-    append_escaped(out, title);
+    append_markup_text(out, title);
     out += "</title>\n<style>text{font-family:\"vkedit cp437\",\"DejaVu Sans Mono\",monospace;font-size:16px;"
            "white-space:pre}";
     for (std::uint8_t i = 0; i < 16; ++i) out += ".f" + std::to_string(i) + "{fill:" + hex_colour(i) + "}";

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "export/markup_text.h"
+
 namespace vk::vktut {
 
 namespace {
@@ -34,20 +36,6 @@ std::optional<std::string> read_whole(const fs::path& path) {
     std::string content(std::istreambuf_iterator<char>(in), {});
     if (in.bad()) return std::nullopt;
     return content;
-}
-
-std::string html_text(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
 }
 
 // Text inside a script or style element ends at the first "</" of its closing tag.
@@ -125,7 +113,9 @@ std::optional<PageTemplate> web_page(const fs::path& web_dir, std::string_view t
     }
     // The cast's and the stops' JSON escape every '<', so they cannot close their script
     // elements.
-    values.emplace_back("{{title}}", html_text(title));
+    std::string shown_title;
+    append_markup_text(shown_title, title);
+    values.emplace_back("{{title}}", shown_title);
     // Split first, so that nothing put in (a title, say) is taken for a place.
     const std::string_view whole = *page;
     const std::size_t cast = whole.find("{{cast}}");
