@@ -1,5 +1,6 @@
 #include "host/terminal/renderer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "pc/cp437.h"
@@ -205,6 +206,32 @@ void Renderer::put_glyph(std::string& out, std::uint8_t ch, bool invisible) cons
     }
 }
 
+// Where the cursor stands left of `column` on its row, writes the cells between again
+// when, as JSON text, they are shorter than the move over them and in the pen already set.
+bool Renderer::rewrite_gap(std::string& out, const std::uint8_t* cells, bool monochrome, int column, int row) {
+    constexpr std::size_t json_escape_extra = 5;  // ESC is written \u001b
+    if (row != at_row_ || at_column_ < 0 || column <= at_column_) return false;
+    const std::string move = std::min(csi_count(static_cast<unsigned>(column - at_column_), 'C'),
+                                      csi_count(static_cast<unsigned>(column + 1), 'G'),
+                                      [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+    const std::size_t move_cost = move.size() + json_escape_extra;
+    std::string glyphs;
+    std::size_t cost = 0;
+    for (int c = at_column_; c < column; ++c) {
+        const std::size_t i = static_cast<std::size_t>(row * screen_columns + c) * 2;
+        const Look look = look_of(cells[i + 1], monochrome);
+        if (!(look.pen == pen_)) return false;
+        const std::size_t before = glyphs.size();
+        put_glyph(glyphs, cells[i], look.invisible);
+        cost += glyphs.size() - before;
+        if (glyphs.back() == '"' || glyphs.back() == '\\') ++cost;
+        if (cost >= move_cost) return false;
+    }
+    out += glyphs;
+    at_column_ = column;
+    return true;
+}
+
 void Renderer::set_hint(std::string_view text) {
     hint_ = text.substr(0, screen_columns);
 }
@@ -252,7 +279,7 @@ std::string Renderer::frame(const ScreenFrame& given) {
             shown_[i] = ch;
             shown_[i + 1] = attr;
             Look look = look_of(attr, monochrome);
-            move_to(out, column, row);
+            if (!json_strings_ || !rewrite_gap(out, screen.cells, monochrome, column, row)) move_to(out, column, row);
             put_pen(out, look.pen);
             put_glyph(out, ch, look.invisible);
             // Automatic wrap is off: in the terminal's last column the cursor stays there.
