@@ -90,7 +90,12 @@ std::int64_t tick_microseconds(std::uint64_t tick) {
     return static_cast<std::int64_t>(tick / pit_hz * scale + (rest * scale + pit_hz / 2) / pit_hz);
 }
 
-std::int64_t tick_milliseconds(std::uint64_t tick) { return (tick_microseconds(tick) + 500) / 1000; }
+std::int64_t tick_milliseconds(std::uint64_t tick) {
+    // Rounded up, so that a reader that counts whole ticks finds each event in its own tick.
+    constexpr std::uint64_t scale = tick_divisor * 1000;
+    const std::uint64_t rest = tick % pit_hz;
+    return static_cast<std::int64_t>(tick / pit_hz * scale + (rest * scale + pit_hz - 1) / pit_hz);
+}
 
 std::string json_string(std::string_view utf8) {
     std::string out = "\"";

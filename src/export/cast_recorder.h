@@ -36,7 +36,7 @@ public:
     // for a cast that must look right without its theme.
     explicit CastRecorder(Sink sink = nullptr, host::ColourDepth depth = host::ColourDepth::ansi16,
                           StopPauses pauses = {}, bool list_stops = true)
-        : renderer_(host::RenderOptions{.depth = depth, .json_strings = true}), sink_(std::move(sink)), pauses_(pauses), list_stops_(list_stops) {}
+        : renderer_(host::RenderOptions{.depth = depth, .cast = true}), sink_(std::move(sink)), pauses_(pauses), list_stops_(list_stops) {}
 
     // The screen as it stands now: an "o" event unless nothing changed. The first one
     // draws the whole screen.
