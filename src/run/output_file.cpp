@@ -66,7 +66,12 @@ OutputFile::OutputFile(fs::path target, std::string temp, int fd, bool replace, 
 
 OutputFile::~OutputFile() {
     if (fd_ >= 0) ::close(fd_);
+    discard();
+}
+
+void OutputFile::discard() {
     if (!temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
 }
 
 bool OutputFile::flush() {
@@ -111,6 +116,7 @@ bool OutputFile::commit(std::string& error) {
     fd_ = -1;
     if (!ok) {
         error = "cannot write " + target_.string() + ": " + std::strerror(error_number_);
+        discard();
         return false;
     }
     // Without --force a file that appeared meanwhile is not replaced either.
@@ -119,6 +125,7 @@ bool OutputFile::commit(std::string& error) {
     if (r != 0) {
         error = errno == EEXIST ? exists_message(target_, force_says_)
                                 : "cannot write " + target_.string() + ": " + std::strerror(errno);
+        discard();
         return false;
     }
     temp_.clear();

@@ -36,6 +36,7 @@ public:
 private:
     OutputFile(std::filesystem::path target, std::string temp, int fd, bool replace, ForceSays force_says);
     bool flush();
+    void discard();  // the temporary file removed
 
     std::filesystem::path target_;
     std::string temp_;
