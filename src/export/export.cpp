@@ -27,55 +27,51 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::int64_t page_lead_microseconds = 1000;
+constexpr std::int64_t page_lead_milliseconds = 1;
 
 // The exporter's role: nothing waits; what the learner would see is noted instead.
-class ExportRole : public Role {
+class ExportRole : public LearnerRole {
 public:
     explicit ExportRole(ReplayNotes& notes) : notes_(notes) {}
 
+private:
     // The screen stands still for a tick: what it shows now is shown for that tick.
-    void delay() override {
-        pace_.delay_played();
+    void delay_tick() override {
         notes_.show_screen(pc::machine());
         notes_.pass_ticks(1);
     }
 
-    // In single-key mode the learner stops here until the key, its name at the end of
-    // row 25 as the player shows it; automatic keys only type, after their delays or at a
-    // human pace.
-    void key_stop(KeyCode key) override {
-        std::string text = key_text(key);
-        if (editor.single_key_mode()) {
-            pace_.stop_passed();
-            save_status_cells();
-            show_learner_key_name(key);
-            notes_.show_screen(pc::machine());
-            restore_status_cells();
-            notes_.stop(key_stop_label(key), {});
-        } else {
-            notes_.show_screen(pc::machine());
-            notes_.pass_ticks(pace_.ticks_before_automatic_key(editor.ignore_delays != 0));
-        }
-        if (!text.empty()) notes_.input(std::move(text));
+    // The learner stops here until the key, its name at the end of row 25 as the player
+    // shows it.
+    void learner_key(KeyCode key) override {
+        save_status_cells();
+        show_learner_key_name(key);
+        notes_.show_screen(pc::machine());
+        restore_status_cells();
+        notes_.stop(key_stop_label(key), {});
+        type(key);
     }
 
-    // Automatic keys play after the delays recorded before them; where the learner presses
-    // the key, the learner's own pause takes the place of the recorded one.
-    bool plays_delays_before_key() override { return !editor.single_key_mode(); }
+    // An automatic key only types.
+    void automatic_key(KeyCode key, std::uint32_t pace_ticks) override {
+        notes_.show_screen(pc::machine());
+        notes_.pass_ticks(pace_ticks);
+        type(key);
+    }
+
+    void type(KeyCode key) {
+        if (std::string text = key_text(key); !text.empty()) notes_.input(std::move(text));
+    }
 
     // The box stands over the screen until the learner goes on; then the screen is back.
-    void commentary(Commentary box) override {
-        pace_.stop_passed();
+    void learner_commentary(Commentary box) override {
         draw_commentary_box(box);
         notes_.show_screen(pc::machine());
         notes_.stop("commentary", reinterpret_cast<const char*>(box.text));
         remove_commentary_box();
     }
 
-private:
     ReplayNotes& notes_;
-    KeyPace pace_;
 };
 
 // The page's list of stops: [{"t": seconds, "r": seconds on, "l": label, "k": key text,
@@ -84,8 +80,8 @@ std::string stops_json(const std::vector<PageStop>& stops, std::int64_t lead) {
     std::string out = "[";
     for (const PageStop& s : stops) {
         if (out.size() > 1) out += ",\n";
-        out += "{\"t\": " + cast_seconds(tick_microseconds(s.tick) + lead);
-        out += ", \"r\": " + cast_seconds(tick_microseconds(s.resume_tick) + lead);
+        out += "{\"t\": " + cast_seconds((tick_milliseconds(s.tick) + lead) * 1000);
+        out += ", \"r\": " + cast_seconds((tick_milliseconds(s.resume_tick) + lead) * 1000);
         out += ", \"l\": " + json_string(s.label);
         if (s.text) out += ", \"k\": " + json_string(*s.text);
         if (!s.says.empty()) out += ", \"s\": " + json_string(s.says);
@@ -207,7 +203,7 @@ ExportResult export_tutorial(const ExportRequest& request, const ByteSink& given
     bool written = !page || sink(parts->before_cast);
     // The page's player shows every event up to and including the time it seeks to, so
     // that nothing may stand at 0 there (a stop at 0 could not be played from its start).
-    const std::int64_t lead = page ? page_lead_microseconds : 0;
+    const std::int64_t lead = page ? page_lead_milliseconds : 0;
     const CastFormat format = request.format == ExportFormat::cast3 ? CastFormat::v3 : CastFormat::v2;
     CastWriter writer(format, header, sink, lead);
     ReplayResult replay = replay_for_cast(request.tutorial, request.password, request.configuration, request.pauses,
