@@ -72,7 +72,7 @@ std::vector<Stop> replay_stops(const std::string& tutorial_path) {
     RunResult r = run_program({bin_path("vkedit"), dir / "rec.tut"}, options);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     std::vector<Stop> stops;
-    for (const Snap& snap : snaps_in(r.out)) stops.push_back({text_of(cells_of(snap.screen)), snap.cursor});
+    for (const Snap& snap : step_snaps(r.out)) stops.push_back({text_of(cells_of(snap.screen)), snap.cursor});
     EXPECT_EQ(stops.size(), keys.size()) << r.out;
     return stops;
 }
