@@ -1,9 +1,9 @@
-// vkedit in real terminals, kitty, xterm and urxvt under Xvfb, with xdotool's key events: a
-// tutorial of one key record per named key, each passed by the key itself; the hotkey (held
-// for real in kitty, F12 named on the screen in xterm), Alt-X, the mouse wheel, a French
-// layout's digits, French and German accented letters, urxvt's keypad, and the shell's
-// terminal clean afterwards. One terminal start for each terminal; skipped where a
-// terminal, Xvfb or xdotool is missing.
+// vkedit in real terminals under Xvfb, with xdotool's key events: a tutorial of one key
+// record per named key, each passed by the key itself; the hotkey (held for real in kitty,
+// F12 named on the screen in xterm), Alt-X, the mouse wheel, a French layout's digits,
+// French and German accented letters, urxvt's keypad, GNU screen's Esc inside xterm, and
+// the shell's terminal clean afterwards. One terminal start for each terminal; skipped
+// where a terminal, Xvfb or xdotool is missing.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -427,6 +427,56 @@ TEST_F(XTerminals, Xterm) {
     x->xdotool({"key", "y"});
     ASSERT_TRUE(eventually([&] { return file_exists(dir / "tour.exit"); }));
     EXPECT_EQ(read_file(dir / "tour.exit"), "0\n");
+    expect_shell_clean();
+}
+
+// GNU screen inside xterm: with mouse reports on, screen would hold a lone Esc back until
+// the next key. Esc passes its stop and closes the help screen by itself, no key after it,
+// and the key after it is no Alt key. What screen shows is read from screen itself.
+TEST_F(XTerminals, GnuScreenInsideXterm) {
+    if (auto why = missing_programs({"xterm", "screen"}); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_TRUE(start_x()) << "Xvfb did not start";
+    build_tutorial("rect 1,1 80x25 \" \"\ntext 1,1 \"=E=\"\nkey Esc\n"
+                   "text 1,1 \"=W=\"\nkey a\n",
+                   dir / "esc.tut");
+    write_file(dir / "screenrc", "autodetach off\nstartup_message off\n");
+    write_file(dir / "in-screen.sh", bin_path("vkedit") + " ./esc.tut; echo $? > esc.exit\n");
+    // A session folder of the test's own, so that no other screen is found.
+    std::string screens = dir / "screens";
+    start({find_program("xterm"), "-geometry", "100x30+0+0", "-e"},
+          "export SCREENDIR=" + screens + "\nmkdir -m 700 screens\n" +
+              "screen -S esc -c ./screenrc bash ./in-screen.sh\n");
+    RunOptions in_session;
+    in_session.env = {{"SCREENDIR", screens}};
+    int copies = 0;
+    auto shown = [&] {
+        std::string copy = dir / ("shown-" + std::to_string(++copies) + ".txt");
+        run_program({find_program("screen"), "-S", "esc", "-X", "hardcopy", copy}, in_session);
+        eventually([&] { return file_exists(copy); }, 1s);
+        return file_exists(copy) ? read_file(copy) : "";
+    };
+    auto shows = [&](const std::string& text) { return shown().find(text) != std::string::npos; };
+    ASSERT_TRUE(eventually([&] { return shows("Change password?"); })) << shown();
+    x->xdotool({"mousemove", "100", "100"});
+    std::this_thread::sleep_for(200ms);
+    x->xdotool({"key", "n"});
+    ASSERT_TRUE(eventually([&] { return shows("=E="); })) << shown();
+    x->xdotool({"key", "Escape"});
+    EXPECT_TRUE(eventually([&] { return shows("=W="); }, 3s)) << "Esc did not pass its stop alone:\n"
+                                                              << shown();
+    x->xdotool({"key", "F12"});
+    const std::string help = "vkedit: local commands";
+    ASSERT_TRUE(eventually([&] { return shows(help); })) << "no help screen:\n" << shown();
+    x->xdotool({"key", "Escape"});
+    EXPECT_TRUE(eventually([&] { std::string s = shown();
+                                 return s.find("=W=") != std::string::npos &&
+                                        s.find(help) == std::string::npos; }, 3s))
+        << "Esc did not close the help screen alone:\n" << shown();
+    x->xdotool({"key", "a"});
+    ASSERT_TRUE(eventually([&] { return file_exists(dir / "esc.exit") &&
+                                        !read_file(dir / "esc.exit").empty(); }, 5s))
+        << "the key after Esc did not pass its stop:\n" << shown();
+    EXPECT_EQ(read_file(dir / "esc.exit"), "0\n");
     expect_shell_clean();
 }
 
