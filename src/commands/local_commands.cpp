@@ -45,7 +45,6 @@ void discard_waiting_keys() {
 KeyCode command_key_of(KeyCode k) { return key_char(k) != 0 ? key_char(k) : k; }
 
 std::uint8_t no_command(KeyCode, WaitPoint) { return 0; }
-std::uint8_t marker_command(KeyCode k, WaitPoint w) { return insert_marker(k, w); }
 std::uint8_t commentary_command(KeyCode, WaitPoint w) { return edit_commentary(w); }
 std::uint8_t commentary_asking_names(KeyCode, WaitPoint w) {
     commentary_edit.ask_editor_names = 1;
@@ -61,13 +60,10 @@ struct LocalCommand {
     std::uint8_t (*run)(KeyCode, WaitPoint);
 };
 
+// The four marker keys are looked up in markers.h before this table.
 // command key            command
 constexpr LocalCommand command_table[] = {
     {0x1B,                 no_command},
-    {'(',                  marker_command},
-    {')',                  marker_command},
-    {'[',                  marker_command},
-    {']',                  marker_command},
     {'C',                  commentary_command},
     {'c',                  commentary_command},
     {'E',                  commentary_asking_names},
@@ -80,7 +76,7 @@ constexpr LocalCommand command_table[] = {
     {keys::f10,            exit_command},
     {keys::f9,             shell_command},
 };
-static_assert(sizeof command_table / sizeof command_table[0] == 16);
+static_assert(sizeof command_table / sizeof command_table[0] == 12);
 
 // The help image: the first 2000 characters other than line feeds, laid down so that the
 // last of them lands in row 25, column 80; cells in front of a shorter text are blank.
@@ -115,6 +111,7 @@ std::uint8_t run_local_command(WaitPoint wait_point) {
     KeyCode typed = bios_read_key();
     restore_help_screen();
     KeyCode key = command_key_of(typed);
+    if (const Marker* marker = marker_for_key(key)) return insert_marker(*marker, wait_point);
     for (const LocalCommand& command : command_table) {
         if (command.key == key) return command.run(key, wait_point);
     }
@@ -155,17 +152,15 @@ void restore_help_screen() {
     set_cursor(s.help_saved_cursor.column, s.help_saved_cursor.row);
 }
 
-std::uint8_t insert_marker(KeyCode command_key, WaitPoint wait_point) {
-    const Marker* marker = marker_for_key(command_key);
-    if (!marker) return 0;
+std::uint8_t insert_marker(const Marker& marker, WaitPoint wait_point) {
     // At the box of a commentary just written, the box is fixed and the marker goes behind
     // it; nothing is left to wait for there, so that wait ends at once.
     bool fresh_box = at_fresh_commentary(wait_point);
     begin_insertion(wait_point);
     editor.work_out->put(op::command);
-    editor.work_out->put(marker->sub_code);
+    editor.work_out->put(marker.sub_code);
     end_insertion();
-    editor.*marker->mode = marker->value;
+    editor.*marker.mode = marker.value;
     end_wait_after_command(wait_point);
     return fresh_box ? 1 : 0;
 }

@@ -41,7 +41,8 @@ extern LocalCommandState local_commands;
 std::uint8_t run_local_command(WaitPoint wait_point);
 void show_help_screen();
 void restore_help_screen();
-std::uint8_t insert_marker(KeyCode command_key, WaitPoint wait_point);
+struct Marker;
+std::uint8_t insert_marker(const Marker& marker, WaitPoint wait_point);
 
 
 // The order rule, shared by the markers and the commentary commands.

@@ -30,52 +30,48 @@ namespace fs = std::filesystem;
 constexpr std::int64_t page_lead_microseconds = 1000;
 
 // The exporter's role: nothing waits; what the learner would see is noted instead.
-class ExportRole : public Role {
+class ExportRole : public LearnerRole {
 public:
     explicit ExportRole(ReplayNotes& notes) : notes_(notes) {}
 
+private:
     // The screen stands still for a tick: what it shows now is shown for that tick.
-    void delay() override {
-        pace_.delay_played();
+    void delay_tick() override {
         notes_.show_screen(pc::machine());
         notes_.pass_ticks(1);
     }
 
-    // In single-key mode the learner stops here until the key, its name at the end of
-    // row 25 as the player shows it; automatic keys only type, after their delays or at a
-    // human pace.
-    void key_stop(KeyCode key) override {
-        std::string text = key_text(key);
-        if (editor.single_key_mode()) {
-            pace_.stop_passed();
-            save_status_cells();
-            show_learner_key_name(key);
-            notes_.show_screen(pc::machine());
-            restore_status_cells();
-            notes_.stop(key_stop_label(key), {});
-        } else {
-            notes_.show_screen(pc::machine());
-            notes_.pass_ticks(pace_.ticks_before_automatic_key(editor.ignore_delays != 0));
-        }
-        if (!text.empty()) notes_.input(std::move(text));
+    // The learner stops here until the key, its name at the end of row 25 as the player
+    // shows it.
+    void learner_key(KeyCode key) override {
+        save_status_cells();
+        show_learner_key_name(key);
+        notes_.show_screen(pc::machine());
+        restore_status_cells();
+        notes_.stop(key_stop_label(key), {});
+        type(key);
     }
 
-    // Automatic keys play after the delays recorded before them; where the learner presses
-    // the key, the learner's own pause takes the place of the recorded one.
-    bool plays_delays_before_key() override { return !editor.single_key_mode(); }
+    // An automatic key only types.
+    void automatic_key(KeyCode key, std::uint32_t pace_ticks) override {
+        notes_.show_screen(pc::machine());
+        notes_.pass_ticks(pace_ticks);
+        type(key);
+    }
+
+    void type(KeyCode key) {
+        if (std::string text = key_text(key); !text.empty()) notes_.input(std::move(text));
+    }
 
     // The box stands over the screen until the learner goes on; then the screen is back.
-    void commentary(Commentary box) override {
-        pace_.stop_passed();
+    void learner_commentary(Commentary box) override {
         draw_commentary_box(box);
         notes_.show_screen(pc::machine());
         notes_.stop("commentary", reinterpret_cast<const char*>(box.text));
         remove_commentary_box();
     }
 
-private:
     ReplayNotes& notes_;
-    KeyPace pace_;
 };
 
 // The page's list of stops: [{"t": seconds, "r": seconds on, "l": label, "k": key text,

@@ -23,13 +23,9 @@ namespace {
 bool closes_learner_box(KeyCode k) { return key_char(k) == ' ' || key_char(k) == 0x1B || key_char(k) == 0x0D; }
 
 // Notes the stops without waiting at any.
-class StopCounter : public Role {
-public:
-    void key_stop(KeyCode) override {
-        if (editor.single_key_mode()) play.stops.push_back(editor.key_count);
-    }
-    void commentary(Commentary) override { play.stops.push_back(editor.key_count); }
-    bool plays_delays_before_key() override { return !editor.single_key_mode(); }
+class StopCounter : public LearnerRole {
+    void learner_key(KeyCode) override { play.stops.push_back(editor.key_count); }
+    void learner_commentary(Commentary) override { play.stops.push_back(editor.key_count); }
 };
 
 void restart_replay(bool fast, std::int16_t target) {
@@ -47,32 +43,27 @@ void restart_replay(bool fast, std::int16_t target) {
 
 }  // namespace
 
-void PlayerRole::delay() {
-    pace_.delay_played();
+void PlayerRole::delay_tick() {
     wait_one_tick();
     take_pending_jump();
 }
 
-void PlayerRole::key_stop(KeyCode key) {
-    if (!editor.single_key_mode()) {
-        // An automatic key plays by itself: after the delays recorded before it, or at a
-        // human pace where it has none.
-        for (std::uint32_t t = pace_.ticks_before_automatic_key(editor.ignore_delays != 0); t > 0; --t) {
-            wait_one_tick();
-            if (play.jump_pending) break;
-        }
-        take_pending_jump();
-        return;
+void PlayerRole::automatic_key(KeyCode, std::uint32_t pace_ticks) {
+    for (std::uint32_t t = pace_ticks; t > 0; --t) {
+        wait_one_tick();
+        if (play.jump_pending) break;
     }
-    pace_.stop_passed();
+    take_pending_jump();
+}
+
+void PlayerRole::learner_key(KeyCode key) {
     show_progress();
     wait_for_recorded_key(key, learner_options().hints ? KeyNameShown::at_once : KeyNameShown::after_wrong_key,
                           KeyNames::learners);
     take_pending_jump();
 }
 
-void PlayerRole::commentary(Commentary box) {
-    pace_.stop_passed();
+void PlayerRole::learner_commentary(Commentary box) {
     show_progress();
     draw_commentary_box(box);
     wait_for_box_key(closes_learner_box);
@@ -81,8 +72,6 @@ void PlayerRole::commentary(Commentary box) {
 }
 
 std::uint8_t PlayerRole::hotkey(WaitPoint wait_point) { return learner_menu(wait_point); }
-
-bool PlayerRole::plays_delays_before_key() { return !editor.single_key_mode(); }
 
 PlayerRole& player_role() {
     static PlayerRole role;

@@ -29,16 +29,15 @@ struct PlayState {
 };
 extern PlayState play;
 
-class PlayerRole : public Role {
+class PlayerRole : public LearnerRole {
 public:
-    void delay() override;
-    void key_stop(KeyCode key) override;
-    void commentary(Commentary box) override;
     std::uint8_t hotkey(WaitPoint wait_point) override;
-    bool plays_delays_before_key() override;
 
 private:
-    KeyPace pace_;
+    void delay_tick() override;
+    void learner_key(KeyCode key) override;
+    void automatic_key(KeyCode key, std::uint32_t pace_ticks) override;
+    void learner_commentary(Commentary box) override;
 };
 PlayerRole& player_role();
 

@@ -10,8 +10,8 @@
 #include "stream/editor_state.h"
 #include "stream/format.h"
 #include "stream/interpreter.h"
+#include "stream/learner_rules.h"
 #include "stream/record_kinds.h"
-#include "stream/role.h"
 
 namespace vk::record {
 
@@ -53,27 +53,24 @@ Digest seen(const ReplayState& s) {
 }
 
 // Notes the stops as the player counts them, waiting at none.
-class StopNotes : public Role {
+class StopNotes : public LearnerRole {
 public:
     StopNotes(StopReplay& replay, std::span<const int> wanted) : replay_(replay), wanted_(wanted) {}
 
-    void key_stop(KeyCode key) override {
-        if (!editor.single_key_mode()) return;
+    void learner_key(KeyCode key) override {
         Digest d = seen(state_now());
         d.add('k');
         d.add(static_cast<std::uint8_t>(key >> 8));
         d.add(static_cast<std::uint8_t>(key));
         note(d);
     }
-    void commentary(Commentary box) override {
+    void learner_commentary(Commentary box) override {
         Digest d = seen(state_now());
         d.add('c');
         d.add(box.text, std::strlen(reinterpret_cast<const char*>(box.text)));
         d.add(box.tail, 4);
         note(d);
     }
-    bool plays_delays_before_key() override { return !editor.single_key_mode(); }
-
     std::size_t step_start = 0;  // set by the loop before every record
 
 private:

@@ -1,5 +1,5 @@
-// Writing a finished file: beside the target under a hidden temporary name (.NAME.XXXXXX),
-// synced, then renamed into place, so that the name never holds half a file.
+// A tutorial's file: written whole (as run/output_file.h writes every finished file),
+// checked before a recording, kept elsewhere when its name will not take it.
 #pragma once
 
 #include <cstdint>

@@ -12,6 +12,7 @@
 #include "stream/copy_loop.h"
 #include "stream/editor_state.h"
 #include "stream/format.h"
+#include "stream/learner_rules.h"
 #include "stream/role.h"
 
 namespace vk::record {
@@ -61,7 +62,7 @@ class StopsRole : public Role {
     void key_stop(KeyCode key) override {
         TutorialStop stop;
         stop.key = key;
-        stop.automatic = !editor.single_key_mode();
+        stop.automatic = !learner_stops_at_key();
         if (!stop.automatic) ++out_.learner_stops;
         stop.number = out_.learner_stops;
         stop.screen = replayed_screen();

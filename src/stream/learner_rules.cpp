@@ -4,6 +4,7 @@
 
 #include "input/key_names.h"
 #include "screen/console.h"
+#include "stream/editor_state.h"
 
 namespace vk {
 
@@ -23,6 +24,27 @@ std::uint32_t KeyPace::ticks_before_automatic_key(bool delays_ignored) {
     const bool had_delays = delays_;
     delays_ = false;
     return had_delays || delays_ignored ? 0 : learner_options().key_pace_ticks;
+}
+
+bool learner_stops_at_key() { return editor.single_key_mode(); }
+
+void LearnerRole::delay() {
+    pace_.delay_played();
+    delay_tick();
+}
+
+void LearnerRole::key_stop(KeyCode key) {
+    if (learner_stops_at_key()) {
+        pace_.stop_passed();
+        learner_key(key);
+    } else {
+        automatic_key(key, pace_.ticks_before_automatic_key(editor.ignore_delays != 0));
+    }
+}
+
+void LearnerRole::commentary(Commentary box) {
+    pace_.stop_passed();
+    learner_commentary(box);
 }
 
 const char* learner_key_name(KeyCode key) {

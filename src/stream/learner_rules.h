@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "input/key_code.h"
+#include "stream/role.h"
 
 namespace vk {
 
@@ -38,6 +39,37 @@ public:
 
 private:
     bool delays_ = false;
+};
+
+// Whether the learner stops at a key record and presses the key: in single-key mode.
+// Other keys are automatic: they play by themselves.
+bool learner_stops_at_key();
+
+// A role that plays as the learner sees it: the player, the exporter and what counts
+// their stops. It sorts the records into the learner's stops (keys in single-key mode,
+// commentaries) and automatic keys, keeps the pace of those, and plays the delays before
+// automatic keys; a role fills in what each does.
+class LearnerRole : public Role {
+public:
+    void delay() final;
+    void key_stop(KeyCode key) final;
+    void commentary(Commentary box) final;
+    // Automatic keys play after the delays recorded before them; where the learner presses
+    // the key, the learner's own pause takes the place of the recorded one.
+    bool plays_delays_before_key() final { return !learner_stops_at_key(); }
+
+protected:
+    // A delay record played: one tick.
+    virtual void delay_tick() {}
+    // The learner stops here until the key.
+    virtual void learner_key(KeyCode /*key*/) {}
+    // A key that plays by itself after `pace_ticks` (none after recorded delays).
+    virtual void automatic_key(KeyCode /*key*/, std::uint32_t /*pace_ticks*/) {}
+    // The learner stops here until the box is closed.
+    virtual void learner_commentary(Commentary /*box*/) {}
+
+private:
+    KeyPace pace_;
 };
 
 // The name a learner is shown for a key: the editor's name, else the key's own

@@ -14,8 +14,8 @@
 #include "record/cast_import.h"
 #include "record/edit_command.h"
 #include "record/input_file.h"
+#include "record/tutorial_file.h"
 #include "export/export.h"
-#include "file_write.h"
 #include "password_option.h"
 #include "pc/dos_process.h"
 #include "host/command_line.h"
@@ -92,8 +92,7 @@ int build(const fs::path& source, std::optional<fs::path> target, bool force) {
     }
     if (!result.errors.empty()) return exit_usage;
     if (!target) target = fs::path(source).replace_extension(".tut");
-    const std::string_view bytes(reinterpret_cast<const char*>(result.bytes.data()), result.bytes.size());
-    if (!vk::vktut::write_atomically(*target, bytes, force, error)) {
+    if (!vk::record::write_tutorial(target->string(), result.bytes, force, error)) {
         std::cerr << "vktut: " << error << "\n";
         return exit_io;
     }

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "export/export.h"
-#include "export/output_file.h"
 #include "export/screen_pixels.h"
 #include "export/web_page.h"
+#include "run/output_file.h"
 
 namespace vk::vktut {
 
@@ -124,13 +124,9 @@ std::string pause_options(const ExportOptions& options, StopPauses& pauses) {
     return {};
 }
 
-// Writes a whole file in one step, keeping one already there unless `force`; `error` says
-// why when it fails.
+// A whole file in one step, keeping one already there unless `force`.
 bool write_file(const fs::path& target, std::string_view bytes, bool force, std::string& error) {
-    auto file = OutputFile::create(target, force, error);
-    if (file && file->write(bytes) && file->commit(error)) return true;
-    if (error.empty()) error = "cannot write " + target.string();
-    return false;
+    return write_whole_file(target, bytes, force, error, ForceSays::replaces);
 }
 
 // The files of --stop all: STEM-01.EXT, STEM-02.EXT, ..., as many digits as the last needs.
@@ -194,7 +190,7 @@ int export_command(const std::vector<std::string>& tutorials, const ExportOption
     if (!picture) {
         // A cast or a page goes to its file as it is made.
         std::string error;
-        auto file = OutputFile::create(target, options.force, error);
+        auto file = OutputFile::create(target, options.force, error, ForceSays::replaces);
         if (!file) {
             std::cerr << "vktut: " << error << "\n";
             return exit_failed;
