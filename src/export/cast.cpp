@@ -90,6 +90,13 @@ std::int64_t tick_microseconds(std::uint64_t tick) {
     return static_cast<std::int64_t>(tick / pit_hz * scale + (rest * scale + pit_hz / 2) / pit_hz);
 }
 
+std::int64_t tick_milliseconds(std::uint64_t tick) {
+    // Rounded up, so that a reader that counts whole ticks finds each event in its own tick.
+    constexpr std::uint64_t scale = tick_divisor * 1000;
+    const std::uint64_t rest = tick % pit_hz;
+    return static_cast<std::int64_t>(tick / pit_hz * scale + (rest * scale + pit_hz - 1) / pit_hz);
+}
+
 std::string json_string(std::string_view utf8) {
     std::string out = "\"";
     for (std::size_t i = 0; i < utf8.size();) {
@@ -133,12 +140,12 @@ CastWriter::CastWriter(CastFormat format, const CastHeader& header, ByteSink sin
 }
 
 void CastWriter::put(const CastEvent& e) {
-    const std::int64_t at = tick_microseconds(e.tick) + lead_;
+    const std::int64_t at = tick_milliseconds(e.tick) + lead_;
     line_ = '[';
-    line_ += cast_seconds(format_ == CastFormat::v2 ? at : at - previous_);
-    line_ += ", \"";
+    line_ += cast_seconds((format_ == CastFormat::v2 ? at : at - previous_) * 1000);
+    line_ += ",\"";
     line_ += e.code;
-    line_ += "\", ";
+    line_ += "\",";
     line_ += json_string(e.data);
     line_ += "]\n";
     previous_ = at;

@@ -32,16 +32,19 @@ struct CastHeader {
 inline constexpr std::uint64_t pit_hz = 1193182;
 inline constexpr std::uint64_t tick_divisor = 65536;
 
-// Microseconds from the start to the tick, rounded: both formats write these, so that a
-// v3 cast's intervals add up exactly to the v2 times.
+// Microseconds from the start to the tick, rounded.
 std::int64_t tick_microseconds(std::uint64_t tick);
+// Milliseconds, rounded up: the times a cast holds (ticks are 55 ms apart, so no two
+// ticks share one, and a reader that counts ticks finds each event in its tick). Both formats write these, so that a v3 cast's intervals add up exactly to
+// the v2 times.
+std::int64_t tick_milliseconds(std::uint64_t tick);
 
 // Where a cast's bytes go as they are written: false when they could not be taken.
 using ByteSink = std::function<bool(std::string_view)>;
 
 // Writes a cast a line at a time, so that a cast of any length needs no more memory than
-// its longest event. `lead` puts every event that many microseconds later (the page's
-// player needs nothing at time 0).
+// its longest event; each line as short as JSON allows (no spaces). `lead` puts every
+// event that many milliseconds later (the page's player needs nothing at time 0).
 class CastWriter {
 public:
     CastWriter(CastFormat format, const CastHeader& header, ByteSink sink, std::int64_t lead = 0);

@@ -1,5 +1,6 @@
 #include "export/cast_recorder.h"
 
+#include "input/key_names.h"
 #include "pc/bios_data.h"
 #include "pc/cp437.h"
 #include "pc/pc.h"
@@ -44,15 +45,22 @@ void CastRecorder::stop(std::string label, std::string_view said) {
     PageStop stop{now_, 0, label, std::nullopt, {}};
     const bool commentary = label == "commentary";
     if (commentary) stop.says = commentary_text(said);
+    const char named = character_named(label);
     add('m', std::move(label));
     now_ += commentary ? pauses_.commentary_ticks(said) : pauses_.key_ticks;
     stop.resume_tick = now_;
     if (list_stops_) stops_.push_back(std::move(stop));
-    after_stop_ = list_stops_;
+    after_stop_ = true;
+    named_ = named;
 }
 
 void CastRecorder::input(std::string text) {
-    if (after_stop_) stops_.back().text = text;
+    if (after_stop_ && list_stops_) stops_.back().text = text;
+    // A marker that names the key's character already says what was typed.
+    if (after_stop_ && named_ != 0 && text.size() == 1 && text[0] == named_) {
+        after_stop_ = false;
+        return;
+    }
     add('i', std::move(text));
 }
 

@@ -36,13 +36,14 @@ public:
     // for a cast that must look right without its theme.
     explicit CastRecorder(Sink sink = nullptr, host::ColourDepth depth = host::ColourDepth::ansi16,
                           StopPauses pauses = {}, bool list_stops = true)
-        : renderer_(depth), sink_(std::move(sink)), pauses_(pauses), list_stops_(list_stops) {}
+        : renderer_(host::RenderOptions{.depth = depth, .cast = true}), sink_(std::move(sink)), pauses_(pauses), list_stops_(list_stops) {}
 
     // The screen as it stands now: an "o" event unless nothing changed. The first one
     // draws the whole screen.
     void show_screen(const pc::Pc& pc) override;
     // A marker event with the stop's label, then the stop's pause; a key's text comes at
-    // the end of the pause, when a learner would have pressed it.
+    // the end of the pause, when a learner would have pressed it, unless the label names
+    // it ("<g>", "<Enter>": readers take such a marker for the key typed).
     void stop(std::string label, std::string_view said) override;
     void input(std::string text) override;
     void pass_ticks(std::uint64_t ticks) override;
@@ -64,6 +65,7 @@ private:
     bool list_stops_;  // only the page needs them: a cast's memory stays flat
     bool started_ = false;
     bool after_stop_ = false;  // no event since the last stop's marker
+    char named_ = 0;           // the character that marker's label names, if it names one
     std::uint64_t now_ = 0;
     std::vector<CastEvent> events_;
     std::vector<PageStop> stops_;

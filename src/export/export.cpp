@@ -27,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::int64_t page_lead_microseconds = 1000;
+constexpr std::int64_t page_lead_milliseconds = 1;
 
 // The exporter's role: nothing waits; what the learner would see is noted instead.
 class ExportRole : public LearnerRole {
@@ -80,8 +80,8 @@ std::string stops_json(const std::vector<PageStop>& stops, std::int64_t lead) {
     std::string out = "[";
     for (const PageStop& s : stops) {
         if (out.size() > 1) out += ",\n";
-        out += "{\"t\": " + cast_seconds(tick_microseconds(s.tick) + lead);
-        out += ", \"r\": " + cast_seconds(tick_microseconds(s.resume_tick) + lead);
+        out += "{\"t\": " + cast_seconds((tick_milliseconds(s.tick) + lead) * 1000);
+        out += ", \"r\": " + cast_seconds((tick_milliseconds(s.resume_tick) + lead) * 1000);
         out += ", \"l\": " + json_string(s.label);
         if (s.text) out += ", \"k\": " + json_string(*s.text);
         if (!s.says.empty()) out += ", \"s\": " + json_string(s.says);
@@ -203,7 +203,7 @@ ExportResult export_tutorial(const ExportRequest& request, const ByteSink& given
     bool written = !page || sink(parts->before_cast);
     // The page's player shows every event up to and including the time it seeks to, so
     // that nothing may stand at 0 there (a stop at 0 could not be played from its start).
-    const std::int64_t lead = page ? page_lead_microseconds : 0;
+    const std::int64_t lead = page ? page_lead_milliseconds : 0;
     const CastFormat format = request.format == ExportFormat::cast3 ? CastFormat::v3 : CastFormat::v2;
     CastWriter writer(format, header, sink, lead);
     ReplayResult replay = replay_for_cast(request.tutorial, request.password, request.configuration, request.pauses,

@@ -178,6 +178,13 @@ const char* key_name(std::uint16_t key) {
     return character != 0 ? ascii_key_names[character] : scan_key_names[scan];
 }
 
+char character_named(std::string_view name) {
+    for (std::size_t c = 1; c < 0x7F; ++c) {
+        if (name == ascii_key_names[c]) return static_cast<char>(c);
+    }
+    return 0;
+}
+
 const char* key_own_name(std::uint16_t key) {
     if ((key & 0xFF) != 0) return nullptr;
     const auto scan = static_cast<std::uint8_t>(key >> 8);

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace vk {
 
@@ -22,5 +23,9 @@ const char* key_name(std::uint16_t key);
 // key that gives it ("<Shift-Tab>" for 0F00, "<F11>" for 8500); nullptr for any other
 // word. The editor asks for these as Space; the learner is shown these names.
 const char* key_own_name(std::uint16_t key);
+
+// The ASCII character (01h-7Eh) that a name of ascii_key_names stands for: "<g>" 'g',
+// "<Enter>" 0Dh; 0 for any other name. A stop named so needs no other word of its text.
+char character_named(std::string_view name);
 
 }  // namespace vk

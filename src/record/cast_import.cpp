@@ -11,6 +11,7 @@
 #include <streambuf>
 #include <unistd.h>
 
+#include "input/key_names.h"
 #include "record/cast_reader.h"
 #include "record/emulation.h"
 #include "record/input_file.h"
@@ -105,23 +106,34 @@ ImportResult import_cast(std::istream& in, double idle_limit_seconds) {
         for (; ticks_done < due; ++ticks_done) writer.tick(current());
     };
     std::vector<record::TypedKey> typed;
+    auto type = [&](std::string_view text) {
+        typed.clear();
+        keys.feed(text, typed);
+        // One input event is one burst of typing: a lone Esc at its end is the key.
+        keys.timeout(typed);
+        for (const auto& k : typed) {
+            if (k.words.empty()) ++result.unmapped_keys;
+            for (std::uint16_t w : k.words) writer.key(w, current());
+        }
+    };
+    // A marker that names a key ("<g>", "<Enter>") stands for the key typed when no input
+    // event follows it: it is typed when the next event comes, as that input would have been.
+    char marked = 0;
     CastEvent e;
     while (reader.next(e)) {
         ticks_until(e.time);
+        if (marked != 0 && e.code != 'i') type(std::string_view(&marked, 1));
+        marked = 0;
         switch (e.code) {
             case 'o':
                 emulation.write(e.data);
                 stale = true;
                 break;
             case 'i':
-                typed.clear();
-                keys.feed(e.data, typed);
-                // One input event is one burst of typing: a lone Esc at its end is the key.
-                keys.timeout(typed);
-                for (const auto& k : typed) {
-                    if (k.words.empty()) ++result.unmapped_keys;
-                    for (std::uint16_t w : k.words) writer.key(w, current());
-                }
+                type(e.data);
+                break;
+            case 'm':
+                marked = character_named(e.data);
                 break;
             case 'r': {
                 int columns = 0, rows = 0;
@@ -134,7 +146,7 @@ ImportResult import_cast(std::istream& in, double idle_limit_seconds) {
                 stale = true;
                 break;
             }
-            default:  // markers, the exit status
+            default:  // the exit status
                 break;
         }
     }
@@ -142,6 +154,7 @@ ImportResult import_cast(std::istream& in, double idle_limit_seconds) {
         result.error = reader.error();
         return result;
     }
+    if (marked != 0) type(std::string_view(&marked, 1));
     writer.finish(current());
     result.bytes = writer.bytes();
     result.keys = writer.keys();

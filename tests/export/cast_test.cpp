@@ -60,7 +60,7 @@ TEST(WriteCast, V3IntervalsAddUpToTheV2Times) {
     ASSERT_EQ(v2.events.size(), events.size());
     ASSERT_EQ(v3.events.size(), events.size());
     for (std::size_t i = 0; i < events.size(); ++i) {
-        EXPECT_EQ(v2.events[i].microseconds, tick_microseconds(events[i].tick)) << i;
+        EXPECT_EQ(v2.events[i].microseconds, tick_milliseconds(events[i].tick) * 1000) << i;
         EXPECT_EQ(v3.events[i].microseconds, v2.events[i].microseconds) << i;
         EXPECT_EQ(v3.events[i].code, std::string(1, events[i].code)) << i;
         EXPECT_EQ(v3.events[i].data, events[i].data) << i;

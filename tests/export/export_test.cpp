@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "record/cast_import.h"
 #include "support/files.h"
 #include "vktut/text_form.h"
 
@@ -70,21 +72,39 @@ TEST_F(Export, KeyStopsGiveAMarkerAndTheKeysText) {
         const char* stops;
     };
     const Case cases[] = {
-        {"a", "0 m <a>\n18 i a\n"},                 // typed at the end of the stop's pause
-        {"Enter", "0 m <Enter>\n18 i \r\n"},
-        {"Ctrl-Y", "0 m <Ctrl-Y>\n18 i \x19\n"},
+        {"a", "0 m <a>\n"},                        // the marker names the key's text
+        {"Enter", "0 m <Enter>\n"},
+        {"Ctrl-Y", "0 m <Ctrl-Y>\n"},
         {"F1", "0 m <F1>\n"},                      // no text
         {"Alt-X", "0 m <Alt-X>\n"},
         {"0F00", "0 m <Shift-Tab>\n"},              // named by its key, which the editor does not
         {"Alt-130", "0 m <Alt-130>\n18 i é\n"},    // a character above 7Fh as its glyph
-        {"\"%\"", "0 m <%>\n18 i %\n"},
+        {"\"%\"", "0 m <%>\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(stops_of(events_of(std::string("text 1,1 \"A\"\nkey ") + c.key)), c.stops) << c.key;
     }
     EXPECT_EQ(stops_of(events_of("marker auto-keys\ntext 1,1 \"A\"\ndelay 2\nkey a\nkey F1\nmarker single-key\nkey b")),
-              "2 i a\n5 m <b>\n23 i b\n")
+              "2 i a\n5 m <b>\n")
         << "automatic keys only type; F1, without delays before it, after the pace of 3 ticks";
+}
+
+TEST_F(Export, AnExportedCastImportsWithItsKeys) {
+    // Keys whose marker names them have no input event: the import takes the marker for
+    // the key, and an input event after a marker for the key once.
+    const std::string keys[] = {"a", "Enter", "Ctrl-Y", "Alt-130", "\"%\"", "Esc", "b"};
+    std::string text = "text 1,1 \"A\"\n";
+    for (const std::string& k : keys) text += "key " + k + "\ntext 1,2 \"" + std::string(1, k[0] == '"' ? '%' : k[0]) + "\"\n";
+    const std::vector<CastEvent> events = events_of(text);
+    const ImportResult imported = import_cast(write_cast(CastFormat::v2, {"t", {}}, events), 2.0);
+    ASSERT_EQ(imported.error, "");
+    std::string typed;
+    std::istringstream dump(dump_text(imported.bytes));
+    for (std::string line; std::getline(dump, line);) {
+        const std::size_t at = line.find("  key ");
+        if (at != std::string::npos) typed += line.substr(at + 6) + " ";
+    }
+    EXPECT_EQ(typed, "a Enter Ctrl-Y Alt-130 % Esc b ");
 }
 
 TEST_F(Export, PausesWhereTheLearnerStopsAndGivesTheTerminalBack) {

@@ -261,7 +261,7 @@ TEST_F(SampleCast, ShowsThePlayersAndTheEditorsScreenAtEveryStopAndTakesTheUsedD
     ASSERT_FALSE(cast.events.empty());
     const std::uint64_t used = used_delay_ticks(read_file(tutorial));
     EXPECT_GT(used, 0u);
-    EXPECT_EQ(cast.events.back().microseconds, vktut::tick_microseconds(used))
+    EXPECT_EQ(cast.events.back().microseconds, vktut::tick_milliseconds(used) * 1000)
         << used << " ticks of " << vktut::tick_divisor << "/" << vktut::pit_hz << " s";
 }
 

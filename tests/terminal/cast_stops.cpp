@@ -1,5 +1,7 @@
 #include "cast_stops.h"
 
+#include "input/key_names.h"
+
 namespace vk::test {
 
 std::vector<CastStop> stops_of(const ReadCast& cast) {
@@ -8,7 +10,11 @@ std::vector<CastStop> stops_of(const ReadCast& cast) {
         const ReadEvent& e = cast.events[i];
         if (e.code != "m") continue;
         CastStop stop{e.data, std::nullopt};
-        if (i + 1 < cast.events.size() && cast.events[i + 1].code == "i") stop.key = cast.events[i + 1].data;
+        if (i + 1 < cast.events.size() && cast.events[i + 1].code == "i") {
+            stop.key = cast.events[i + 1].data;
+        } else if (const char c = character_named(e.data)) {
+            stop.key = std::string(1, c);  // a marker "<a>" needs no input event after it
+        }
         stops.push_back(stop);
     }
     return stops;

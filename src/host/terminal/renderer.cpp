@@ -1,5 +1,6 @@
 #include "host/terminal/renderer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "pc/cp437.h"
@@ -86,6 +87,11 @@ Renderer::Look Renderer::look_of(std::uint8_t attribute, bool monochrome) const 
     if (!monochrome) {
         look.pen.fg = static_cast<std::int8_t>(attribute & 0x0F);
         look.pen.bg = static_cast<std::int8_t>(attribute >> 4 & 0x07);
+        // A cast's theme makes the terminal's own colours the PC's light grey on black,
+        // as it maps the 16 colours to the PC's.
+        const bool themed = cast_ && depth_ == ColourDepth::ansi16;
+        if (themed && look.pen.fg == 7) look.pen.fg = -1;
+        if (themed && look.pen.bg == 0) look.pen.bg = -1;
         return look;
     }
     int fg = attribute & 0x07, bg = attribute >> 4 & 0x07;
@@ -122,27 +128,42 @@ void Renderer::put_colour(std::string& out, int colour, bool background) const {
     }
 }
 
-// One SGR that changes only what differs, to keep a small change small.
-void Renderer::put_pen(std::string& out, const Pen& pen) {
-    if (pen == pen_) return;
+// The SGR parameters that take the terminal from pen `from` to pen `to`.
+std::string Renderer::pen_change(const Pen& from, const Pen& to) const {
     std::string params;
     auto add = [&params](std::string_view p) {
         if (!params.empty()) params += ';';
         params += p;
     };
-    if (pen.bold != pen_.bold) add(pen.bold ? "1" : "22");
-    if (pen.underline != pen_.underline) add(pen.underline ? "4" : "24");
-    if (pen.blink != pen_.blink) add(pen.blink ? "5" : "25");
-    if (pen.reverse != pen_.reverse) add(pen.reverse ? "7" : "27");
-    if (pen.fg != pen_.fg) {
+    if (to.bold != from.bold) add(to.bold ? "1" : "22");
+    if (to.underline != from.underline) add(to.underline ? "4" : "24");
+    if (to.blink != from.blink) add(to.blink ? "5" : "25");
+    if (to.reverse != from.reverse) add(to.reverse ? "7" : "27");
+    if (to.fg != from.fg) {
         std::string c;
-        put_colour(c, pen.fg, false);
+        put_colour(c, to.fg, false);
         add(c);
     }
-    if (pen.bg != pen_.bg) {
+    if (to.bg != from.bg) {
         std::string c;
-        put_colour(c, pen.bg, true);
+        put_colour(c, to.bg, true);
         add(c);
+    }
+    return params;
+}
+
+// One SGR that changes only what differs, to keep a small change small; in a cast a reset
+// first where that is shorter.
+void Renderer::put_pen(std::string& out, const Pen& pen) {
+    if (pen == pen_) return;
+    std::string params = pen_change(pen_, pen);
+    if (cast_) {
+        std::string from_reset = pen_change(Pen{}, pen);
+        if (from_reset.empty()) {
+            params.clear();  // CSI m alone resets
+        } else if (from_reset.size() + 2 < params.size()) {
+            params = "0;" + from_reset;
+        }
     }
     out += "\x1B[";
     out += params;
@@ -205,6 +226,37 @@ void Renderer::put_glyph(std::string& out, std::uint8_t ch, bool invisible) cons
     }
 }
 
+// Where the cursor stands left of `column` on its row, writes the cells between again
+// when, as a cast's JSON text, they are shorter than the move over them, and all in the
+// pen already set or in the one the cell at `column` sets.
+bool Renderer::rewrite_gap(std::string& out, const std::uint8_t* cells, bool monochrome, int column, int row) {
+    constexpr std::size_t json_escape_extra = 5;  // ESC is written \u001b
+    if (row != at_row_ || at_column_ < 0 || column <= at_column_) return false;
+    const std::string move = std::min(csi_count(static_cast<unsigned>(column - at_column_), 'C'),
+                                      csi_count(static_cast<unsigned>(column + 1), 'G'),
+                                      [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+    const std::size_t move_cost = move.size() + json_escape_extra;
+    const auto look_at = [&](int c) { return look_of(cells[static_cast<std::size_t>(row * screen_columns + c) * 2 + 1], monochrome); };
+    const Pen pen = look_at(at_column_).pen;
+    if (!(pen == pen_) && !(pen == look_at(column).pen)) return false;
+    std::string glyphs;
+    std::size_t cost = 0;
+    for (int c = at_column_; c < column; ++c) {
+        const std::size_t i = static_cast<std::size_t>(row * screen_columns + c) * 2;
+        const Look look = look_of(cells[i + 1], monochrome);
+        if (!(look.pen == pen)) return false;
+        const std::size_t before = glyphs.size();
+        put_glyph(glyphs, cells[i], look.invisible);
+        cost += glyphs.size() - before;
+        if (glyphs.back() == '"' || glyphs.back() == '\\') ++cost;
+        if (cost >= move_cost) return false;
+    }
+    put_pen(out, pen);
+    out += glyphs;
+    at_column_ = column;
+    return true;
+}
+
 void Renderer::set_hint(std::string_view text) {
     hint_ = text.substr(0, screen_columns);
 }
@@ -252,7 +304,7 @@ std::string Renderer::frame(const ScreenFrame& given) {
             shown_[i] = ch;
             shown_[i + 1] = attr;
             Look look = look_of(attr, monochrome);
-            move_to(out, column, row);
+            if (!cast_ || !rewrite_gap(out, screen.cells, monochrome, column, row)) move_to(out, column, row);
             put_pen(out, look.pen);
             put_glyph(out, ch, look.invisible);
             // Automatic wrap is off: in the terminal's last column the cursor stays there.

@@ -32,6 +32,12 @@ struct RenderOptions {
     ColourDepth depth = ColourDepth::ansi16;
     Glyphs glyphs = Glyphs::utf8;
     bool monochrome = false;  // NO_COLOR: every mode drawn with the monochrome attributes
+    // The bytes go into a cast: JSON strings, where each ESC costs six bytes (unchanged
+    // cells between changed ones are written again where that is shorter than moving over
+    // them); with 16 colours, played on a terminal whose own colours the cast's theme
+    // makes the PC's light grey on black (those are written as the terminal's own), and
+    // a reset used where it is shorter.
+    bool cast = false;
 };
 
 inline constexpr std::size_t screen_bytes = static_cast<std::size_t>(vk::screen_bytes);
@@ -47,7 +53,8 @@ class Renderer {
   public:
     explicit Renderer(ColourDepth depth) : depth_(depth) {}
     explicit Renderer(RenderOptions options)
-        : depth_(options.depth), glyphs_(options.glyphs), monochrome_(options.monochrome) {}
+        : depth_(options.depth), glyphs_(options.glyphs), monochrome_(options.monochrome),
+          cast_(options.cast) {}
 
     // The terminal's size; a change draws everything anew at the next frame.
     void set_terminal_size(int columns, int rows);
@@ -81,15 +88,18 @@ class Renderer {
         bool invisible = false;
     };
     Look look_of(std::uint8_t attribute, bool monochrome) const;
+    std::string pen_change(const Pen& from, const Pen& to) const;
     void put_pen(std::string& out, const Pen& pen);
     void put_colour(std::string& out, int colour, bool background) const;
     void move_to(std::string& out, int column, int row);
     void put_glyph(std::string& out, std::uint8_t ch, bool invisible) const;
+    bool rewrite_gap(std::string& out, const std::uint8_t* cells, bool monochrome, int column, int row);
     std::string notice();
 
     ColourDepth depth_;
     Glyphs glyphs_ = Glyphs::utf8;
     bool monochrome_ = false;
+    bool cast_ = false;
     std::string hint_;
     int term_columns_ = screen_columns, term_rows_ = screen_rows;
     bool whole_ = true;

@@ -328,10 +328,11 @@ TEST_F(RendererTest, ChangedCellsLandWhereTheyBelong) {
     std::mt19937 random(4);
     for (auto depth : {ColourDepth::ansi16, ColourDepth::truecolour}) {
         for (std::uint8_t mode : {std::uint8_t{3}, std::uint8_t{7}}) {
-            Renderer r(depth);
+          for (bool cast : {false, true}) {
+            const RenderOptions options{.depth = depth, .cast = cast};
+            Renderer r(options);
             MiniTerminal term(100, 30);
             r.set_terminal_size(100, 30);
-            Renderer reference(depth);
             for (int round = 0; round < 20; ++round) {
                 for (int k = 0; k < 40; ++k) {
                     put(static_cast<int>(random() % 80), static_cast<int>(random() % 25),
@@ -340,7 +341,7 @@ TEST_F(RendererTest, ChangedCellsLandWhereTheyBelong) {
                 term.write(frame(r, 3, 4, mode));
                 // The same screen drawn whole on a fresh terminal looks the same.
                 MiniTerminal fresh(100, 30);
-                Renderer whole(depth);
+                Renderer whole(options);
                 whole.set_terminal_size(100, 30);
                 fresh.write(frame(whole, 3, 4, mode));
                 for (int row = 0; row < 25; ++row) {
@@ -356,7 +357,44 @@ TEST_F(RendererTest, ChangedCellsLandWhereTheyBelong) {
                 EXPECT_EQ(term.glyph(7, 4), hidden ? U' ' : pc::cp437_to_unicode(ch));
                 EXPECT_EQ(term.glyph(85, 4), U' ') << "beyond the screen stays blank";
             }
+          }
         }
+    }
+}
+
+// In a cast every ESC is six bytes of JSON, and the theme makes grey on black the
+// terminal's own colours.
+TEST_F(RendererTest, ACastWritesShortGapsAgainAndGreyOnBlackAsTheTerminalsOwn) {
+    struct Case {
+        const char* what;
+        std::vector<std::array<int, 3>> changes;  // column, character, attribute on row 3
+        const char* terminal;
+        const char* cast;
+    };
+    const Case cases[] = {
+        {"two cells apart in one colour", {{10, 'X', 0x1E}, {13, 'Y', 0x1E}},
+         "\x1B[4;11H\x1B[93;44mX\x1B[2CY\x1B[H", "\x1B[4;11H\x1B[93;44mX..Y\x1B[H"},
+        {"the gap in the next cell's colour", {{10, 'X', 0x1E}, {13, 'Y', 0x07}},
+         "\x1B[4;11H\x1B[93;44mX\x1B[2C\x1B[37;40mY\x1B[H", "\x1B[4;11H\x1B[93;44mX\x1B[m..Y\x1B[H"},
+        {"a gap too long to write again", {{10, 'X', 0x07}, {30, 'Y', 0x07}},
+         "\x1B[4;11H\x1B[37mX\x1B[31GY\x1B[H", "\x1B[4;11H\x1B[mX\x1B[31GY\x1B[H"},  // from black on black
+    };
+    for (const Case& c : cases) {
+        cells.fill(0);
+        for (int column = 0; column < 80; ++column) put(column, 3, '.', 0x07);
+        for (int column = 11; column < 13; ++column) put(column, 3, '.', 0x1E);
+        if (c.changes.back()[2] == 0x07) {
+            for (int column = 11; column < 13; ++column) put(column, 3, '.', 0x07);
+        }
+        Renderer terminal(ColourDepth::ansi16);
+        Renderer cast(RenderOptions{.cast = true});
+        frame(terminal);
+        frame(cast);
+        for (const auto& [column, ch, attr] : c.changes) {
+            put(column, 3, static_cast<std::uint8_t>(ch), static_cast<std::uint8_t>(attr));
+        }
+        EXPECT_EQ(frame(terminal), c.terminal) << c.what;
+        EXPECT_EQ(frame(cast), c.cast) << c.what;
     }
 }
 
