@@ -116,9 +116,10 @@ class XTerminals : public ::testing::Test {
                                           const std::set<std::string>& unpressed = {}) {
         std::set<std::string> failed;
         for (std::size_t i = 0; i < keys.size(); ++i) {
-            EXPECT_TRUE(eventually([&] { return find_in_file(log, marker(i)) != std::string::npos; },
-                                   20s))
-                << "no stop for " << keys[i].name;
+            if (!eventually([&] { return find_in_file(log, marker(i)) != std::string::npos; }, 20s)) {
+                ADD_FAILURE() << "no stop for " << keys[i].name << ":\n" << read_file(log);
+                break;
+            }
             std::string next = i + 1 < keys.size() ? marker(i + 1) : "";
             auto passed = [&] {
                 return next.empty() ? file_exists(dir / "keys.exit")
@@ -128,6 +129,13 @@ class XTerminals : public ::testing::Test {
             // Should a terminal still read an old key map, the key goes wrong: try again.
             bool ok = false;
             bool keeps = kept.contains(keys[i].name);
+            // The editor knows this terminal keeps the key: the stop offers Space.
+            if (keeps) {
+                std::size_t stop = find_in_file(log, marker(i));
+                EXPECT_TRUE(eventually([&] { return find_in_file(log, " or Space", stop) !=
+                                                    std::string::npos; }, 5s))
+                    << "no Space offered at " << keys[i].name;
+            }
             bool press = !keys[i].xdotool.empty() && !unpressed.contains(keys[i].name);
             for (int attempt = 0; attempt < (keeps ? 1 : 3) && press && !ok; ++attempt) {
                 x->xdotool({"key", keys[i].xdotool});
@@ -364,7 +372,14 @@ TEST_P(XTerminalKeys, EveryNamedKeyButTheTerminalsOwn) {
     x->xdotool({"mousemove", "100", "100"});
     x->xdotool({"search", "--sync", "--onlyvisible", "--class", t.window_class, "windowfocus",
                 "--sync"});
-    x->xdotool({"key", "n"});
+    // A terminal in a compositor may get the keyboard a moment after it shows.
+    bool answered = false;
+    for (int attempt = 0; attempt < 5 && !answered; ++attempt) {
+        x->xdotool({"key", "n"});
+        answered = eventually([&] { return find_in_file(dir / "keys.log", marker(0)) !=
+                                           std::string::npos; }, 3s);
+    }
+    ASSERT_TRUE(answered) << "the question took no key:\n" << read_file(dir / "keys.log");
     std::set<std::string> untyped;
     for (const NamedKey& k : keys) {
         if (t.in_weston && is_character_keysym(k.xdotool)) untyped.insert(k.name);
