@@ -15,6 +15,7 @@
 #include "pc/program_exit.h"
 #include "commands/edit_run.h"
 #include "stream/editor_state.h"
+#include "support/script_snaps.h"
 
 namespace vk::test {
 
@@ -91,15 +92,8 @@ std::string Session::output() {
 }
 
 std::string Session::snap(int index) {
-    std::string all = output();
-    std::size_t at = 0;
-    for (int i = 0; i <= index; ++i) {
-        at = all.find("=== snap\n", at);
-        if (at == std::string::npos) return "";
-        at += 9;
-    }
-    std::size_t end = all.find("cursor ", at);
-    return all.substr(at, end - at);
+    std::vector<Snap> shown = step_snaps(output());
+    return index < static_cast<int>(shown.size()) ? shown[static_cast<std::size_t>(index)].screen : "";
 }
 
 Modes modes_after_reading(const std::string& path) {

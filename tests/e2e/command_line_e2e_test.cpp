@@ -68,11 +68,9 @@ TEST(CommandLine, DoubleDashEndsTheOptions) {
     std::filesystem::copy_file(bin_path("vkedit.VK"), dir / "vkedit.VK");
     build_tutorial("text 1,1 \"odd\"\nkey a\n", dir / "-odd-name.tut");
     std::string old = read_file(dir / "-odd-name.tut");
-    write_file(dir / "steps.txt", "key n\nkey a\n");
     RunOptions options;
     options.cwd = dir.path();
-    options.env["VKEDIT_SCRIPT"] = dir / "steps.txt";
-    RunResult r = run_program({dir / "vkedit", "--", "-odd-name"}, options);
+    RunResult r = run_on_script(dir / "vkedit", dir / "steps.txt", "key n\nkey a\n", {"--", "-odd-name"}, options);
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_EQ(read_file(dir / "-odd-name.bak"), old);
     EXPECT_TRUE(file_exists(dir / "-odd-name.tut"));
@@ -89,10 +87,8 @@ TEST(CommandLine, ABareNameIsFoundInTheCurrentFolderFirst) {
     build_tutorial("text 1,1 \"beside\"\nkey a\n", dir / "program/lesson.tut");
     build_tutorial("text 1,1 \"beside\"\nkey a\n", dir / "program/sample.tut");
     build_tutorial("text 1,1 \"here\"\nkey a\n", dir / "work/lesson.tut");
-    write_file(dir / "steps.txt", "key n\nkey a\n");
     RunOptions options;
     options.cwd = dir / "work";
-    options.env["VKEDIT_SCRIPT"] = dir / "steps.txt";
 
     struct Case {
         const char* argument;
@@ -100,7 +96,7 @@ TEST(CommandLine, ABareNameIsFoundInTheCurrentFolderFirst) {
     };
     for (const Case& c : {Case{"lesson", "work/lesson.bak"}, Case{"lesson.tut", "work/lesson.bak"},
                           Case{"sample", "program/sample.bak"}}) {
-        RunResult r = run_program({dir / "program/vkedit", c.argument}, options);
+        RunResult r = run_on_script(dir / "program/vkedit", dir / "steps.txt", "key n\nkey a\n", {c.argument}, options);
         EXPECT_EQ(r.exit_code, 0) << c.argument << r.out << r.err;
         EXPECT_TRUE(file_exists(dir / c.backup)) << c.argument;
     }

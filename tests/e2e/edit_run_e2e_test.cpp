@@ -114,11 +114,11 @@ TEST(EditRun, TheEndOfARunShowsTheScrolledScreen) {
     ASSERT_EQ(res.exit_code, 0) << res.err;
     auto shots = snaps(res.out);
     ASSERT_EQ(shots.size(), 2u);
-    EXPECT_EQ(snap_row(shots[0], 1), "Lesson one");
-    EXPECT_EQ(snap_row(shots[0], 25).substr(77), "<a>");
+    EXPECT_EQ(shots[0].row(1), "Lesson one");
+    EXPECT_EQ(shots[0].row(25).substr(77), "<a>");
     // The console scrolled one row at the end: row 2 is now row 1.
-    EXPECT_EQ(snap_row(shots[1], 1), "done");
-    EXPECT_EQ(snap_row(shots[1], 25), "");
+    EXPECT_EQ(shots[1].row(1), "done");
+    EXPECT_EQ(shots[1].row(25), "");
 }
 
 // A work file that cannot take all its bytes (a file-size limit): the close fails, the
@@ -229,7 +229,7 @@ TEST_P(MissingNames, AreReportedWithTheEndOfTheirName) {
     EXPECT_EQ(res.exit_code, 1) << res.out;
     auto shown = snaps(res.out);
     ASSERT_FALSE(shown.empty()) << res.out;
-    std::string row = snap_row(shown[0], 4);
+    std::string row = shown[0].row(4);
     std::string message = row.substr(0, row.rfind('\'') + 1);  // without the frame
     EXPECT_TRUE(message.starts_with("\u2551 Could not find tutorial file '")) << message;
     EXPECT_TRUE(message.ends_with(c.shown + "'")) << message;
@@ -260,8 +260,8 @@ TEST(EditRun, AnEmptyNameAtThePromptIsReportedThenAskedAgain) {
     EXPECT_EQ(res.exit_code, 1) << res.out;
     auto shown = snaps(res.out);
     ASSERT_EQ(shown.size(), 3u) << res.out;
-    EXPECT_NE(snap_row(shown[0], 4).find("Could not find tutorial file '.tut'"), std::string::npos) << shown[0];
-    EXPECT_NE(shown[1].find("Name of tutorial file to update:"), std::string::npos) << shown[1];
+    EXPECT_NE(shown[0].row(4).find("Could not find tutorial file '.tut'"), std::string::npos) << shown[0].text;
+    EXPECT_NE(shown[1].text.find("Name of tutorial file to update:"), std::string::npos) << shown[1].text;
 }
 
 TEST(EditRun, ShippedSampleStepsThroughToTheEnd) {

@@ -9,6 +9,7 @@
 #include "export/screen_pixels.h"
 #include "support/files.h"
 #include "support/pictures.h"
+#include "support/scripted_run.h"
 
 namespace vk::test {
 namespace {
@@ -35,10 +36,7 @@ protected:
         std::string script;
         for (std::size_t i = 0; i < stops; ++i) script += "snap attributes\nkey Space\n";
         script += "key Esc\n";  // at "End of tutorial"
-        write_file(dir / "stops.script", script);
-        RunOptions options;
-        options.env["VKEDIT_SCRIPT"] = dir / "stops.script";
-        RunResult r = run_program({bin_path("vkplay"), tutorial}, options);
+        RunResult r = run_on_script("vkplay", dir / "stops.script", script, {tutorial});
         EXPECT_EQ(r.exit_code, 0) << r.err;
         std::vector<vktut::TextScreen> screens = snapped_screens(r.out);
         if (screens.size() > stops) screens.resize(stops);  // the snap at the end has no attributes

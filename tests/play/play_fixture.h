@@ -29,12 +29,6 @@ inline std::map<std::string, std::string> folder_contents(const std::string& dir
     return files;
 }
 
-// A snap without its tick line: the 25 rows and the cursor.
-inline std::string screen_of(const std::string& snap) {
-    std::size_t tick = snap.find("\ntick ");
-    return tick == std::string::npos ? snap : snap.substr(0, tick + 1);
-}
-
 // The progress lines ("progress stop N of M") of a run, in order.
 inline std::vector<std::string> progress_of(const std::string& out) {
     std::vector<std::string> lines;
@@ -44,12 +38,6 @@ inline std::vector<std::string> progress_of(const std::string& out) {
         at = end;
     }
     return lines;
-}
-
-// The tick count of a snap.
-inline unsigned tick_of(const std::string& snap) {
-    std::size_t at = snap.find("\ntick ");
-    return at == std::string::npos ? 0u : static_cast<unsigned>(std::stoul(snap.substr(at + 6)));
 }
 
 // A stop of a tutorial: a keystroke record (its key) or a commentary.

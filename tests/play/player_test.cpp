@@ -35,13 +35,13 @@ TEST_F(PlayRun, AKeyStopShowsItsKeysNameAtOnceAndWaitsForIt) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     auto s = snaps(r.out);
     ASSERT_EQ(s.size(), 5u) << r.out;
-    EXPECT_EQ(snap_row(s[0], 1), "Press a");
-    EXPECT_EQ(snap_row(s[0], 25), std::string(77, ' ') + "<a>") << "the name at once";
-    EXPECT_EQ(snap_row(s[1], 1), "Press a") << "a wrong key does not pass";
-    EXPECT_EQ(snap_row(s[1], 25), std::string(77, ' ') + "<a>");
-    EXPECT_EQ(snap_row(s[2], 2), "Press F1") << "A is wrong for a, a passes";
-    EXPECT_EQ(snap_row(s[2], 25), std::string(76, ' ') + "<F1>") << "the next stop's name";
-    EXPECT_EQ(snap_row(s[3], 3), "done");
+    EXPECT_EQ(s[0].row(1), "Press a");
+    EXPECT_EQ(s[0].row(25), std::string(77, ' ') + "<a>") << "the name at once";
+    EXPECT_EQ(s[1].row(1), "Press a") << "a wrong key does not pass";
+    EXPECT_EQ(s[1].row(25), std::string(77, ' ') + "<a>");
+    EXPECT_EQ(s[2].row(2), "Press F1") << "A is wrong for a, a passes";
+    EXPECT_EQ(s[2].row(25), std::string(76, ' ') + "<F1>") << "the next stop's name";
+    EXPECT_EQ(s[3].row(3), "done");
     EXPECT_EQ(count_of(r.out, "speaker off"), 3) << r.out;
 }
 
@@ -53,11 +53,11 @@ TEST_F(PlayRun, WithoutHintsTheNameComesOnlyAfterAWrongKey) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     auto s = snaps(r.out);
     ASSERT_EQ(s.size(), 5u) << r.out;
-    EXPECT_EQ(snap_row(s[0], 25), "") << "no name before a wrong key";
-    EXPECT_EQ(snap_row(s[1], 25), std::string(77, ' ') + "<a>");
-    EXPECT_EQ(snap_row(s[2], 2), "Press F1");
-    EXPECT_EQ(snap_row(s[2], 25), "") << "the status cells are put back";
-    EXPECT_EQ(snap_row(s[3], 3), "done");
+    EXPECT_EQ(s[0].row(25), "") << "no name before a wrong key";
+    EXPECT_EQ(s[1].row(25), std::string(77, ' ') + "<a>");
+    EXPECT_EQ(s[2].row(2), "Press F1");
+    EXPECT_EQ(s[2].row(25), "") << "the status cells are put back";
+    EXPECT_EQ(s[3].row(3), "done");
 }
 
 // Shift-Tab (0F00), which the editor asks for as Space, is named and taken by its own key.
@@ -67,10 +67,10 @@ TEST_F(PlayRun, AKeyWithoutAnEditorsNamePassesWithItsOwnKeyOrSpace) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     auto s = snaps(r.out);
     ASSERT_EQ(s.size(), 5u) << r.out;
-    EXPECT_EQ(snap_row(s[0], 25), std::string(69, ' ') + "<Shift-Tab>");
-    EXPECT_EQ(snap_row(s[1], 2), "") << "Tab is not Shift-Tab";
-    EXPECT_EQ(snap_row(s[2], 2), "one") << "Shift-Tab passes";
-    EXPECT_EQ(snap_row(s[3], 3), "two") << "and Space";
+    EXPECT_EQ(s[0].row(25), std::string(69, ' ') + "<Shift-Tab>");
+    EXPECT_EQ(s[1].row(2), "") << "Tab is not Shift-Tab";
+    EXPECT_EQ(s[2].row(2), "one") << "Shift-Tab passes";
+    EXPECT_EQ(s[3].row(3), "two") << "and Space";
     EXPECT_EQ(count_of(r.out, "speaker off"), 1) << r.out;
 }
 
@@ -91,8 +91,8 @@ TEST_F(PlayRun, AutomaticKeysWithoutDelaysTakeTheKeyPace) {
         ASSERT_EQ(r.exit_code, 0) << r.err;
         auto s = snaps(r.out);
         ASSERT_GE(s.size(), 1u);
-        EXPECT_EQ(snap_row(s[0], 2), "typed");
-        EXPECT_EQ(tick_of(s[0]), c.ticks) << (c.options.empty() ? "as shipped" : c.options[1]);
+        EXPECT_EQ(s[0].row(2), "typed");
+        EXPECT_EQ(s[0].tick, c.ticks) << (c.options.empty() ? "as shipped" : c.options[1]);
     }
     options_given = {"--key-pace", "fast"};
     RunResult bad = play("key Esc\n");
@@ -106,7 +106,7 @@ TEST_F(PlayRun, SpacePassesEveryKeyStop) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     auto s = snaps(r.out);
     ASSERT_GE(s.size(), 1u);
-    EXPECT_EQ(snap_row(s[0], 3), "done");
+    EXPECT_EQ(s[0].row(3), "done");
     EXPECT_EQ(count_of(r.out, "speaker"), 0) << r.out;
 }
 
@@ -126,8 +126,8 @@ TEST_F(PlayRun, AutomaticKeysPlayAfterTheirDelaysWithoutAWait) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     auto s = snaps(r.out);
     ASSERT_GE(s.size(), 1u);
-    EXPECT_EQ(snap_row(s[0], 2), "typed") << "the automatic keys passed by themselves";
-    EXPECT_EQ(tick_of(s[0]), 7u) << "their recorded delays were waited for";
+    EXPECT_EQ(s[0].row(2), "typed") << "the automatic keys passed by themselves";
+    EXPECT_EQ(s[0].tick, 7u) << "their recorded delays were waited for";
     EXPECT_EQ(progress_of(r.out), (std::vector<std::string>{"stop 0 of 1", "stop 1 of 1"}));
 }
 
@@ -148,9 +148,9 @@ TEST_F(PlayRun, DelaysAreWaitedForUntilAnIgnoreMarkerAndAgainAfterAUseMarker) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     auto s = snaps(r.out);
     ASSERT_GE(s.size(), 3u);
-    EXPECT_EQ(tick_of(s[0]), 5u);
-    EXPECT_EQ(tick_of(s[1]), 5u) << "ignored";
-    EXPECT_EQ(tick_of(s[2]), 8u) << "in use again";
+    EXPECT_EQ(s[0].tick, 5u);
+    EXPECT_EQ(s[1].tick, 5u) << "ignored";
+    EXPECT_EQ(s[2].tick, 8u) << "in use again";
 }
 
 TEST_F(PlayRun, ACommentaryBoxWaitsForSpaceEscOrEnterAndTheScreenComesBack) {
@@ -165,13 +165,13 @@ TEST_F(PlayRun, ACommentaryBoxWaitsForSpaceEscOrEnterAndTheScreenComesBack) {
         ASSERT_EQ(r.exit_code, 0) << r.err;
         auto s = snaps(r.out);
         ASSERT_GE(s.size(), 3u);
-        EXPECT_EQ(snap_row(s[0], 5), "....╔══════════╗" + std::string(64, '.'));
-        EXPECT_EQ(snap_row(s[0], 6), "....║ Hi       ║" + std::string(64, '.'));
-        EXPECT_EQ(snap_row(s[0], 25), std::string(75, '.') + "<Esc>");
-        EXPECT_EQ(screen_of(s[1]), screen_of(s[0])) << "x does not close the box";
-        EXPECT_EQ(snap_row(s[2], 5), std::string(80, '.')) << "the screen is put back";
-        EXPECT_EQ(snap_row(s[2], 1), "after" + std::string(75, '.'));
-        EXPECT_EQ(snap_row(s[2], 25), std::string(77, '.') + "<a>") << "the next stop's key";
+        EXPECT_EQ(s[0].row(5), "....╔══════════╗" + std::string(64, '.'));
+        EXPECT_EQ(s[0].row(6), "....║ Hi       ║" + std::string(64, '.'));
+        EXPECT_EQ(s[0].row(25), std::string(75, '.') + "<Esc>");
+        EXPECT_EQ(s[1].screen_and_cursor(), s[0].screen_and_cursor()) << "x does not close the box";
+        EXPECT_EQ(s[2].row(5), std::string(80, '.')) << "the screen is put back";
+        EXPECT_EQ(s[2].row(1), "after" + std::string(75, '.'));
+        EXPECT_EQ(s[2].row(25), std::string(77, '.') + "<a>") << "the next stop's key";
     }
 }
 
@@ -181,15 +181,15 @@ TEST_F(PlayRun, APasswordIsAskedAgainAfterAWrongAnswerAndEscLeavesWithOne) {
     ASSERT_EQ(wrong_then_right.exit_code, 0) << wrong_then_right.err;
     auto s = snaps(wrong_then_right.out);
     ASSERT_GE(s.size(), 2u);
-    EXPECT_NE(s[0].find("Enter password:"), std::string::npos) << s[0];
-    EXPECT_EQ(s[0].find("inside"), std::string::npos) << "nothing of the tutorial before the password";
-    EXPECT_EQ(snap_row(s[1], 1), "inside");
+    EXPECT_NE(s[0].text.find("Enter password:"), std::string::npos) << s[0].text;
+    EXPECT_EQ(s[0].text.find("inside"), std::string::npos) << "nothing of the tutorial before the password";
+    EXPECT_EQ(s[1].row(1), "inside");
 
     RunResult esc = play("type sec\nsnap\nkey Esc\n");
     EXPECT_EQ(esc.exit_code, 1);
     auto e = snaps(esc.out);
     ASSERT_GE(e.size(), 1u);
-    EXPECT_NE(e[0].find("***"), std::string::npos) << "the field is masked: " << e[0];
+    EXPECT_NE(e[0].text.find("***"), std::string::npos) << "the field is masked: " << e[0].text;
     EXPECT_EQ(esc.out.find("inside"), std::string::npos);
 }
 
@@ -201,7 +201,7 @@ TEST_F(PlayRun, WithoutAPasswordOrWithAnEmptyOneNothingIsAsked) {
         ASSERT_EQ(r.exit_code, 0) << r.err;
         auto s = snaps(r.out);
         ASSERT_GE(s.size(), 1u);
-        EXPECT_EQ(snap_row(s[0], 1).substr(0, 4), "open");
+        EXPECT_EQ(s[0].row(1).substr(0, 4), "open");
     }
 }
 
@@ -211,9 +211,9 @@ TEST_F(PlayRun, TheEndOffersToPlayAgain) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     auto s = snaps(r.out);
     ASSERT_GE(s.size(), 2u);
-    EXPECT_EQ(snap_row(s[0], 25), std::string(27, ' ') + "End of tutorial: Space to play it again, Esc to leave");
-    EXPECT_EQ(snap_row(s[1], 1), "Press a");
-    EXPECT_EQ(snap_row(s[1], 2), "") << "played again from the start";
+    EXPECT_EQ(s[0].row(25), std::string(27, ' ') + "End of tutorial: Space to play it again, Esc to leave");
+    EXPECT_EQ(s[1].row(1), "Press a");
+    EXPECT_EQ(s[1].row(2), "") << "played again from the start";
     EXPECT_EQ(count_of(r.out, "speaker off"), 1) << "x beeps at the end";
 }
 
@@ -223,8 +223,8 @@ TEST_F(PlayRun, BackOneStopAtTheEndLeadsToTheLastStop) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     auto s = snaps(r.out);
     ASSERT_GE(s.size(), 1u);
-    EXPECT_EQ(snap_row(s[0], 2), "Press F1");
-    EXPECT_EQ(snap_row(s[0], 3), "");
+    EXPECT_EQ(s[0].row(2), "Press F1");
+    EXPECT_EQ(s[0].row(3), "");
     EXPECT_EQ(progress_of(r.out).back(), "stop 2 of 2");
 }
 
@@ -234,8 +234,8 @@ TEST_F(PlayRun, BackOneStopAtTheFirstStopPlaysFromTheStart) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     auto s = snaps(r.out);
     ASSERT_GE(s.size(), 1u);
-    EXPECT_EQ(snap_row(s[0], 1), "first");
-    EXPECT_EQ(tick_of(s[0]), 6u) << "the delays at the start were waited for again";
+    EXPECT_EQ(s[0].row(1), "first");
+    EXPECT_EQ(s[0].tick, 6u) << "the delays at the start were waited for again";
 }
 
 TEST_F(PlayRun, ARestartInAutomaticKeysWaitsAtTheFirstKeyAgain) {
@@ -252,9 +252,9 @@ TEST_F(PlayRun, ARestartInAutomaticKeysWaitsAtTheFirstKeyAgain) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     auto s = snaps(r.out);
     ASSERT_GE(s.size(), 2u);
-    EXPECT_EQ(snap_row(s[0], 1), "Press a");
-    EXPECT_EQ(snap_row(s[0], 2), "") << "the replay starts in single-key mode";
-    EXPECT_EQ(snap_row(s[1], 2), "auto");
+    EXPECT_EQ(s[0].row(1), "Press a");
+    EXPECT_EQ(s[0].row(2), "") << "the replay starts in single-key mode";
+    EXPECT_EQ(s[1].row(2), "auto");
 }
 
 TEST_F(PlayRun, ARestartAfterAnIgnoreMarkerWaitsForTheDelaysAgain) {
@@ -270,8 +270,8 @@ TEST_F(PlayRun, ARestartAfterAnIgnoreMarkerWaitsForTheDelaysAgain) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     auto s = snaps(r.out);
     ASSERT_GE(s.size(), 1u);
-    EXPECT_EQ(snap_row(s[0], 1), "Press a");
-    EXPECT_EQ(tick_of(s[0]), 6u) << "the replay starts with the delays in use";
+    EXPECT_EQ(s[0].row(1), "Press a");
+    EXPECT_EQ(s[0].tick, 6u) << "the replay starts with the delays in use";
 }
 
 TEST_F(PlayRun, WithoutANameThePlayerAsksForOneAsTheEditorDoes) {
@@ -282,9 +282,9 @@ TEST_F(PlayRun, WithoutANameThePlayerAsksForOneAsTheEditorDoes) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     auto s = snaps(r.out);
     ASSERT_GE(s.size(), 3u);
-    EXPECT_NE(s[0].find("Name of tutorial file to play:"), std::string::npos) << s[0];
-    EXPECT_NE(s[1].find("Could not find tutorial file"), std::string::npos) << s[1];
-    EXPECT_EQ(snap_row(s[2], 1), "Press a");
+    EXPECT_NE(s[0].text.find("Name of tutorial file to play:"), std::string::npos) << s[0].text;
+    EXPECT_NE(s[1].text.find("Could not find tutorial file"), std::string::npos) << s[1].text;
+    EXPECT_EQ(s[2].row(1), "Press a");
 }
 
 TEST_F(PlayRun, ATutorialOnAReadOnlyFolderPlays) {
@@ -304,10 +304,8 @@ TEST_F(PlayRun, ATutorialOf2GiBOrMoreIsRefused) {
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::ftruncate(fd, 0x80000000LL), 0);  // sparse: no disk space
     ::close(fd);
-    write_file(script_dir / "steps.txt", "key Esc\n");
-    RunOptions options;
-    options.env["VKEDIT_SCRIPT"] = script_dir / "steps.txt";
-    RunResult r = run_program({bin_path("vkplay"), lesson_dir / "lesson"}, options);
+    // Not play(): it would read the 2 GiB before and after.
+    RunResult r = run_on_script("vkplay", script_dir / "steps.txt", "key Esc\n", {lesson_dir / "lesson"});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.out.find("it cannot be played"), std::string::npos) << r.out;
 }
@@ -362,7 +360,7 @@ TEST_P(PlayMenu, LeadsToTheEditorsScreenAtThatStop) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     auto s = snaps(r.out);
     ASSERT_GE(s.size(), 1u) << r.out;
-    EXPECT_EQ(screen_of(s[0]), screen_of(editor_snaps[static_cast<std::size_t>(c.lands_at - 1)]));
+    EXPECT_EQ(s[0].screen_and_cursor(), editor_snaps[static_cast<std::size_t>(c.lands_at - 1)].screen_and_cursor());
     std::vector<std::string> progress = progress_of(r.out);
     EXPECT_EQ(progress.back(), "stop " + std::to_string(c.lands_at) + " of 4") << r.out;
 }
@@ -384,7 +382,7 @@ TEST_F(PlayRun, QuitFromTheMenuEndsWithZeroAndNoStopMeansNoMove) {
     EXPECT_EQ(r.exit_code, 0) << r.err;
     auto s = snaps(r.out);
     ASSERT_GE(s.size(), 1u);
-    EXPECT_EQ(snap_row(s[0], 2), "second") << "still at stop 2";
+    EXPECT_EQ(s[0].row(2), "second") << "still at stop 2";
 }
 
 }  // namespace

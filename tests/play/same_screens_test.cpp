@@ -126,14 +126,14 @@ protected:
         for (std::size_t i = 0; i < stops.size(); ++i) {
             const bool own_name = !stops[i].box && key_own_name(stops[i].key) != nullptr;
             if (own_name) {
-                ASSERT_EQ(without_status_cells(screen_of(player_snaps[i])),
-                          without_status_cells(screen_of(editor_snaps[i])))
+                ASSERT_EQ(without_status_cells(player_snaps[i].screen_and_cursor()),
+                          without_status_cells(editor_snaps[i].screen_and_cursor()))
                     << "at stop " << i + 1;
-                EXPECT_NE(player_snaps[i].find(std::string(key_own_name(stops[i].key)) + "\ncursor"),
+                EXPECT_NE(player_snaps[i].text.find(std::string(key_own_name(stops[i].key)) + "\ncursor"),
                           std::string::npos)
-                    << player_snaps[i];
+                    << player_snaps[i].text;
             } else {
-                ASSERT_EQ(screen_of(player_snaps[i]), screen_of(editor_snaps[i])) << "at stop " << i + 1;
+                ASSERT_EQ(player_snaps[i].screen_and_cursor(), editor_snaps[i].screen_and_cursor()) << "at stop " << i + 1;
             }
         }
     }

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 
 #include "pc/cp437.h"
+#include "support/script_snaps.h"
 
 namespace vk::test {
 
@@ -157,12 +159,11 @@ std::optional<ConsoleGlyphs> read_console_font(const std::string& path) {
 
 std::vector<vktut::TextScreen> snapped_screens(const std::string& output) {
     std::vector<vktut::TextScreen> screens;
-    std::istringstream in(output);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.starts_with("=== snap")) continue;
+    for (const Snap& snap : snaps(output)) {
         vktut::TextScreen screen;
-        for (int row = 0; row < vktut::text_rows && std::getline(in, line); ++row) {
+        std::istringstream rows(snap.screen);
+        std::string line;
+        for (int row = 0; row < vktut::text_rows && std::getline(rows, line); ++row) {
             int column = 0;
             for (std::size_t i = 0; i < line.size() && column < vktut::text_columns; ++column) {
                 std::size_t length = 1;
@@ -173,14 +174,12 @@ std::vector<vktut::TextScreen> snapped_screens(const std::string& output) {
             }
             for (; column < vktut::text_columns; ++column) screen.cells[(row * vktut::text_columns + column) * 2] = ' ';
         }
-        while (std::getline(in, line) && line != "attributes") {
-            if (line.starts_with("cursor ")) {
-                std::sscanf(line.c_str(), "cursor %d,%d", &screen.cursor_column, &screen.cursor_row);
-                --screen.cursor_column;
-                --screen.cursor_row;
-            }
+        if (std::sscanf(snap.cursor.c_str(), "%d,%d", &screen.cursor_column, &screen.cursor_row) == 2) {
+            --screen.cursor_column;
+            --screen.cursor_row;
         }
-        for (int row = 0; row < vktut::text_rows && std::getline(in, line); ++row) {
+        std::istringstream attributes(snap.attributes);
+        for (int row = 0; row < vktut::text_rows && std::getline(attributes, line); ++row) {
             const int given = std::min(vktut::text_columns, static_cast<int>(line.size() / 2));
             for (int column = 0; column < given; ++column) {
                 screen.cells[(row * vktut::text_columns + column) * 2 + 1] =

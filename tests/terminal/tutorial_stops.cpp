@@ -12,7 +12,7 @@
 #include "commands/edit_run.h"
 #include "support/replay_fixture.h"
 #include "support/files.h"
-#include "support/script_snaps.h"
+#include "support/scripted_run.h"
 #include "tmux_pane.h"
 #include "stream/record_walk.h"
 
@@ -65,14 +65,12 @@ std::vector<Stop> replay_stops(const std::string& tutorial_path) {
         std::snprintf(word, sizeof word, "%04X", k);
         script += std::string("snap\nkey ") + word + "\n";
     }
-    write_file(dir / "steps.txt", script);
     RunOptions options;
     options.cwd = dir.path();
-    options.env = {{"VKEDIT_SCRIPT", dir / "steps.txt"}};
-    RunResult r = run_program({bin_path("vkedit"), dir / "rec.tut"}, options);
+    RunResult r = run_on_script("vkedit", dir / "steps.txt", script, {dir / "rec.tut"}, options);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     std::vector<Stop> stops;
-    for (const Snap& snap : snaps_in(r.out)) stops.push_back({text_of(cells_of(snap.screen)), snap.cursor});
+    for (const Snap& snap : step_snaps(r.out)) stops.push_back({text_of(cells_of(snap.screen)), snap.cursor});
     EXPECT_EQ(stops.size(), keys.size()) << r.out;
     return stops;
 }

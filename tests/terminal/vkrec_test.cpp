@@ -18,6 +18,7 @@
 #include "cast_stops.h"
 #include "support/cast_reader.h"
 #include "support/files.h"
+#include "support/scripted_run.h"
 #include "tmux_pane.h"
 #include "tutorial_stops.h"
 
@@ -104,11 +105,9 @@ TEST_F(Recorder, ShiftUpIsRecordedAsUpAndReplaysWithAnUpStop) {
     finish("keys done");
     const auto keys = recorded_keys(read_file(dir / "rec.tut"));
     ASSERT_EQ(keys, std::vector<std::uint16_t>{0x4800}) << "not 4838, which Up does not pass";
-    write_file(dir / "steps.txt", "snap\nkey Up\nsnap\nkey Esc\n");
     RunOptions options;
     options.cwd = dir.path();
-    options.env = {{"VKEDIT_SCRIPT", dir / "steps.txt"}};
-    RunResult played = run_program({bin_path("vkplay"), dir / "rec.tut"}, options);
+    RunResult played = run_on_script("vkplay", dir / "steps.txt", "snap\nkey Up\nsnap\nkey Esc\n", {dir / "rec.tut"}, options);
     ASSERT_EQ(played.exit_code, 0) << played.err;
     EXPECT_NE(played.out.find("<Up>"), std::string::npos) << "the stop asks for Up";
     EXPECT_NE(played.out.find("End of tutorial"), std::string::npos) << "Up passed it";
@@ -220,13 +219,13 @@ TEST_F(Recorder, RecordCommentExport) {
     char word[3][8];
     for (int i = 0; i < 3; ++i) std::snprintf(word[i], sizeof word[i], "%04X", keys[static_cast<std::size_t>(i)]);
     // At the second key: C, the editor and file as offered, the box fixed where it appears.
-    write_file(dir / "steps.txt", std::string("key n\nkey ") + word[0] +
-                                      "\nhold CA\nhold\nkey C\nkey Enter\nkey Enter\nkey Esc\nkey " + word[1] +
-                                      "\nkey " + word[2] + "\n");
+    const std::string steps = std::string("key n\nkey ") + word[0] +
+                              "\nhold CA\nhold\nkey C\nkey Enter\nkey Enter\nkey Esc\nkey " + word[1] + "\nkey " +
+                              word[2] + "\n";
     RunOptions options;
     options.cwd = dir.path();
-    options.env = {{"VKEDIT_SCRIPT", dir / "steps.txt"}, {"PATH", dir / "bin" + ":/usr/bin:/bin"}};
-    RunResult edit = run_program({bin_path("vkedit"), dir / "rec.tut"}, options);
+    options.env = {{"PATH", dir / "bin" + ":/usr/bin:/bin"}};
+    RunResult edit = run_on_script("vkedit", dir / "steps.txt", steps, {dir / "rec.tut"}, options);
     ASSERT_EQ(edit.exit_code, 0) << edit.err << edit.out;
     RunResult dump = run_program({bin_path("vktut"), "dump", dir / "rec.tut"});
     std::size_t at = dump.out.find("commentary ");

@@ -14,6 +14,7 @@
 
 #include "support/files.h"
 #include "support/lessons.h"
+#include "support/scripted_run.h"
 
 namespace vk::test {
 namespace {
@@ -45,19 +46,12 @@ protected:
         std::string script;
         for (int i = 0; i < stops; ++i) script += "snap\nkey Space\n";
         script += "key Esc\n";
-        write_file(dir / "steps.txt", script);
         RunOptions options;
         options.cwd = dir.path();
-        options.env["VKEDIT_SCRIPT"] = dir / "steps.txt";
-        const RunResult r = run_program({bin_path("vkplay"), dir / tutorial}, options);
+        const RunResult r = run_on_script("vkplay", dir / "steps.txt", script, {dir / tutorial}, options);
         EXPECT_EQ(r.exit_code, 0) << r.err;
         std::vector<std::string> screens;
-        for (std::size_t at = 0; (at = r.out.find("=== snap", at)) != std::string::npos;) {
-            const std::size_t rows = r.out.find('\n', at) + 1;
-            const std::size_t tick = r.out.find("\ntick ", rows);
-            screens.push_back(r.out.substr(rows, tick - rows));
-            at = tick;
-        }
+        for (const Snap& snap : snaps(r.out)) screens.push_back(snap.screen_and_cursor());
         return screens;
     }
 

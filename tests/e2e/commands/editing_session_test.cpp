@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/files.h"
+#include "support/scripted_run.h"
 
 namespace vk::test {
 namespace {
@@ -47,9 +47,7 @@ protected:
     }
 
     RunResult edit(const std::string& script) {
-        write_file(dir / "script.txt", script);
-        options.env["VKEDIT_SCRIPT"] = dir / "script.txt";
-        return run_program({bin_path("vkedit"), dir / "lesson"}, options);
+        return run_on_script("vkedit", dir / "script.txt", script, {dir / "lesson"}, options);
     }
 
     TempDir dir;
@@ -138,13 +136,10 @@ TEST_F(EditingSession, EveryCommandThenSaveAndASecondRunAsksOnlyAboutTheMarkers)
     EXPECT_EQ(second.err, "");
     const char* questions[] = {"Remove ignore delay marker? (y/n): ", "Remove automatic key marker? (y/n): ",
                                "Remove single key marker? (y/n): ", "Remove use delay marker? (y/n): "};
-    std::size_t at = 0;
-    for (const char* q : questions) {
-        at = second.out.find("=== snap", at);
-        ASSERT_NE(at, std::string::npos);
-        std::size_t next = second.out.find("=== snap", at + 1);
-        EXPECT_NE(second.out.substr(at, next - at).find(q), std::string::npos) << q;
-        at = next;
+    const std::vector<Snap> shown = snaps(second.out);
+    ASSERT_GE(shown.size(), std::size(questions)) << second.out;
+    for (std::size_t i = 0; i < std::size(questions); ++i) {
+        EXPECT_NE(shown[i].text.find(questions[i]), std::string::npos) << questions[i];
     }
     EXPECT_EQ(read_file(dir / "lesson.tut"), saved);
 }
@@ -221,9 +216,9 @@ TEST_P(ShellFaults, AreReportedByF9AndTheRunGoesOn) {
     options.env[c.variable] = c.value;
     RunResult r = edit("key n\n" + command("F9") + "snap\nkey Esc\nkey a\n" + command("Alt-X") + "key 2\nkey y\n");
     ASSERT_EQ(r.exit_code, 0) << r.out;
-    std::size_t box = r.out.find("=== snap\n");
-    ASSERT_NE(box, std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(std::string("Shell not run: ") + c.message, box), std::string::npos) << r.out;
+    const std::vector<Snap> shown = step_snaps(r.out);
+    ASSERT_FALSE(shown.empty()) << r.out;
+    EXPECT_NE(shown[0].text.find(std::string("Shell not run: ") + c.message), std::string::npos) << r.out;
     EXPECT_FALSE(file_exists(dir / "shell.txt"));
 }
 

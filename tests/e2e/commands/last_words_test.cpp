@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "support/files.h"
+#include "support/scripted_run.h"
 
 namespace vk::test {
 namespace {
@@ -47,10 +47,7 @@ TEST_P(LastWords, SayWhatBecameOfTheFiles) {
     const LastWordsCase& c = GetParam();
     TempDir dir;
     build_tutorial(lesson, dir / "lesson.tut");
-    write_file(dir / "steps.txt", c.script);
-    RunOptions options;
-    options.env["VKEDIT_SCRIPT"] = dir / "steps.txt";
-    RunResult r = run_program({bin_path("vkedit"), dir / "lesson"}, options);
+    RunResult r = run_on_script("vkedit", dir / "steps.txt", c.script, {dir / "lesson"});
     EXPECT_EQ(r.exit_code, c.exit_code) << r.out << r.err;
     std::string words = c.words;
     if (words.starts_with("DIR")) words.replace(0, 3, dir.path());
@@ -64,10 +61,7 @@ INSTANTIATE_TEST_SUITE_P(EditRun, LastWords, ::testing::ValuesIn(last_words_case
 TEST(LastWords, ARunLeftAtItsStartSavedNothing) {
     TempDir dir;
     build_tutorial(std::string("password \"pw\"\n") + lesson, dir / "lesson.tut");
-    write_file(dir / "steps.txt", "key Esc\n");
-    RunOptions options;
-    options.env["VKEDIT_SCRIPT"] = dir / "steps.txt";
-    RunResult r = run_program({bin_path("vkedit"), dir / "lesson"}, options);
+    RunResult r = run_on_script("vkedit", dir / "steps.txt", "key Esc\n", {dir / "lesson"});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.out.find("last words nothing saved; " + (dir / "lesson.tut") + " is as it was\n"),
               std::string::npos)

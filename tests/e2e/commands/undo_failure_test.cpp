@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "support/files.h"
+#include "support/scripted_run.h"
 
 namespace vk::test {
 namespace {
@@ -18,17 +18,16 @@ TEST(UndoCommit, AWorkFileThatCannotBeWrittenAbortsAndKeepsTheTutorial) {
     const std::string tutorial = read_file(dir / "lesson.tut");
 
     // At the first stop: U 0 commits everything; the commit needs more room than allowed.
-    write_file(dir / "script.txt",
-               "key n\n"
-               "hold CA\nhold\nkey u\n"
-               "type 0\nkey Enter\n"
-               "snap\n"
-               "key Esc\n");
+    const std::string script =
+        "key n\n"
+        "hold CA\nhold\nkey u\n"
+        "type 0\nkey Enter\n"
+        "snap\n"
+        "key Esc\n";
     RunOptions options;
-    options.env["VKEDIT_SCRIPT"] = dir / "script.txt";
     options.file_size_limit = 200;
     ASSERT_GT(tutorial.size(), 400u);
-    RunResult r = run_program({bin_path("vkedit"), dir / "lesson"}, options);
+    RunResult r = run_on_script("vkedit", dir / "script.txt", script, {dir / "lesson"}, options);
 
     EXPECT_EQ(r.exit_code, 1) << r.err;
     EXPECT_NE(r.out.find("Could not close tutorial file!"), std::string::npos) << r.out;

@@ -41,9 +41,6 @@ const std::string wrong = "key x\n";
 // defaults) and fixed where it appears; the stop behind it waits again.
 const std::string note = command("C") + "key Enter\nkey Enter\nkey Esc\n";
 
-// The screen of a snap, without its tick.
-std::string screen_of(const std::string& snap) { return snap.substr(0, snap.find("tick ")); }
-
 struct UndoStopCase {
     const char* name;
     std::string before;  // after "Change password?", up to the undo
@@ -104,9 +101,9 @@ protected:
         std::string script = "key n\n" + keys(std::string("abcdef").substr(0, static_cast<std::size_t>(stop - 1)));
         if (at_note) script += command("C") + "key Enter\nkey Enter\n";
         RunResult res = r.run(script + "snap\n", "lesson", options);
-        std::vector<std::string> s = snaps(res.out);
+        std::vector<Snap> s = snaps(res.out);
         EXPECT_EQ(res.exit_code, 3) << res.err;
-        return s.empty() ? "" : screen_of(s[0]);
+        return s.empty() ? "" : s[0].screen_and_cursor();
     }
 
     ScriptedRun r;
@@ -120,9 +117,9 @@ TEST_P(UndoStops, LandAtTheIntendedStop) {
     RunResult res = r.run("key n\n" + c.before + command("U") + "type " + std::to_string(c.n) + "\nkey Enter\nsnap\n",
                           "lesson", options);
     EXPECT_EQ(res.exit_code, 3) << res.err;  // the script ends at the landing's wait
-    std::vector<std::string> s = snaps(res.out);
+    std::vector<Snap> s = snaps(res.out);
     ASSERT_GE(s.size(), 1u) << res.out;
-    EXPECT_EQ(screen_of(s[0]), intended);
+    EXPECT_EQ(s[0].screen_and_cursor(), intended);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UndoStops, ::testing::ValuesIn(undo_stop_cases),

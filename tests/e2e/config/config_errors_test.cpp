@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "support/config_text.h"
-#include "support/files.h"
+#include "support/scripted_run.h"
 
 namespace vk::test {
 namespace {
@@ -52,13 +52,11 @@ std::set<std::string> files_in(const std::string& folder) {
 
 // The rows of the final snap that hold text.
 std::vector<std::string> final_screen_text(const std::string& out) {
-    std::size_t at = out.rfind("=== snap at end\n");
     std::vector<std::string> rows;
-    if (at == std::string::npos) return rows;
-    std::istringstream in(out.substr(at + 16));
-    std::string line;
-    for (int r = 0; r < 25 && std::getline(in, line); ++r) {
-        if (!line.empty()) rows.push_back(line);
+    const std::vector<Snap> shown = snaps(out);
+    if (shown.empty() || !shown.back().at_end) return rows;
+    for (int r = 1; r <= 25; ++r) {
+        if (std::string row = shown.back().row(r); !row.empty()) rows.push_back(row);
     }
     return rows;
 }
@@ -70,7 +68,6 @@ class ConfigErrors : public ::testing::Test {
         program = folder / "vkedit";
         fs::copy_file(bin_path("vkedit"), program);
         write_file(folder / "lesson.tut", tutorial_bytes);
-        write_file(script_folder / "script", script);
     }
 
     void place_program_in(const std::string& dir) {
@@ -80,15 +77,13 @@ class ConfigErrors : public ::testing::Test {
         program = dir + "/vkedit";
     }
 
-    // Runs the copy with these arguments; fills `screen` with the final screen's rows.
+    // Runs the copy with these arguments on `script`; fills `screen` with the final
+    // screen's rows.
     RunResult run(const std::vector<std::string>& arguments) {
-        std::vector<std::string> argv{program};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
         before = files_in(folder.path());
         RunOptions options;
         options.cwd = folder.path();
-        options.env["VKEDIT_SCRIPT"] = script_folder / "script";
-        RunResult result = run_program(argv, options);
+        RunResult result = run_on_script(program, script_folder / "script", script, arguments, options);
         screen = final_screen_text(result.out);
         return result;
     }
@@ -246,7 +241,7 @@ TEST_F(ConfigErrors, LongFoldersOfTheProgramAndTheTutorialWork) {
     std::string tutorials = long_folder_in(folder / "t");
     fs::create_directories(tutorials);
     write_file(tutorials + "/lesson.tut", tutorial_bytes);
-    write_file(script_folder / "script", "key n\nkey a\n");
+    script = "key n\nkey a\n";
     RunResult r = run({tutorials + "/lesson"});
     EXPECT_EQ(r.exit_code, 0) << r.out;
     EXPECT_EQ(read_file(tutorials + "/lesson.bak"), tutorial_bytes);
@@ -265,7 +260,7 @@ TEST_F(ConfigErrors, ACopyNamedTutorialEditorReadsItsOwnFiles) {
     help.replace(0, 23, "Help of tutorial-editor");
     write_file(dir + "/tutorial-editor.HLP", help);
     write_file(dir + "/lesson.tut", tutorial_bytes);
-    write_file(script_folder / "script", "key n\nhold A\nsnap\nhold\nkey Esc\nkey a\n");
+    script = "key n\nhold A\nsnap\nhold\nkey Esc\nkey a\n";
     RunResult r = run({"lesson"});
     EXPECT_EQ(r.exit_code, 0) << r.out;
     EXPECT_NE(r.out.find("Type <Alt> for local commands"), std::string::npos) << r.out;
@@ -276,7 +271,7 @@ TEST_F(ConfigErrors, ACopyNamedTutorialEditorReadsItsOwnFiles) {
 // on to ask for a tutorial, which Esc declines.
 TEST_F(ConfigErrors, ShippedConfigurationWorksOutOfTheBox) {
     fs::copy_file(bin_path("vkedit.VK"), folder / "vkedit.VK");
-    write_file(script_folder / "script", "key Esc\n");
+    script = "key Esc\n";
     RunResult r = run({});
     EXPECT_EQ(r.exit_code, 1) << r.err;
     ASSERT_GE(screen.size(), 3u) << r.out;

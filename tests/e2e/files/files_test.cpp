@@ -55,12 +55,10 @@ std::string strace_program() {
 
 bool strace_missing() { return strace_program().empty(); }
 
-// `argv` under strace, the nth read (pread64) of the file at `path` failing with EIO.
-std::vector<std::string> with_failing_read(const std::string& path, int nth, const std::vector<std::string>& argv) {
-    std::vector<std::string> traced{strace_program(), "-f", "-qq", "-o", "/dev/null", "-P", path, "-e", "trace=pread64",
-                                    "-e", "inject=pread64:error=EIO:when=" + std::to_string(nth)};
-    traced.insert(traced.end(), argv.begin(), argv.end());
-    return traced;
+// strace, to run a program with the nth read (pread64) of the file at `path` failing with EIO.
+std::vector<std::string> failing_read(const std::string& path, int nth) {
+    return {strace_program(), "-f", "-qq", "-o", "/dev/null", "-P", path, "-e", "trace=pread64",
+            "-e", "inject=pread64:error=EIO:when=" + std::to_string(nth)};
 }
 
 // The files that the calls in an strace log create, with the mode each asks for.
@@ -209,7 +207,6 @@ protected:
         if (as_other({"/bin/cat", bin + "/probe.txt"}).out != "reachable") {
             GTEST_SKIP() << "user 65534 cannot read files in " << bin << ": a folder above it is closed to others";
         }
-        write_file(r.dir / "steps.txt", std::string(save_steps) + "snap\nkey Esc\n");
     }
     std::string folder(const char* name, mode_t mode) {
         std::string path = r.dir / name;
@@ -218,19 +215,23 @@ protected:
         r.tutorial(std::string(name) + "/lesson.tut", lesson);
         return path;
     }
-    // `argv` as user and group 65534, under `tracer` (a command before it) when given.
-    RunResult as_other(const std::vector<std::string>& argv, const std::vector<std::string>& tracer = {}) {
+    // What runs a command as user and group 65534, under `tracer` (a command before it) when given.
+    static std::vector<std::string> other_user(const std::vector<std::string>& tracer = {}) {
         std::vector<std::string> command = tracer;
         for (const char* word : {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}) {
             command.push_back(word);
         }
-        command.insert(command.end(), argv.begin(), argv.end());
-        RunOptions options;
-        options.env["VKEDIT_SCRIPT"] = r.dir / "steps.txt";
-        return run_program(command, options);
+        return command;
     }
+    RunResult as_other(const std::vector<std::string>& argv) {
+        std::vector<std::string> command = other_user();
+        command.insert(command.end(), argv.begin(), argv.end());
+        return run_program(command);
+    }
+    // The copy on the tutorial as the other user: it saves at the first stop.
     RunResult edit(const std::string& tutorial, const std::vector<std::string>& tracer = {}) {
-        return as_other({program, tutorial}, tracer);
+        return run_on_script(program, r.dir / "steps.txt", std::string(save_steps) + "snap\nkey Esc\n", {tutorial}, {},
+                             other_user(tracer));
     }
     const std::string setpriv = "/usr/bin/setpriv";
     ScriptedRun r;
@@ -338,11 +339,8 @@ TEST_P(ReadError, OfTheTutorialIsReportedAndNothingIsReplaced) {
     ScriptedRun r;
     r.tutorial("lesson.tut", big_lesson(4 * 1024));
     std::string old = read_file(r.dir / "lesson.tut");
-    write_file(r.dir / "steps.txt", c.steps + "snap\nkey Esc\n");
-    RunOptions options;
-    options.env["VKEDIT_SCRIPT"] = r.dir / "steps.txt";
-    RunResult res =
-        run_program(with_failing_read(r.dir / "lesson.tut", c.nth, {bin_path("vkedit"), r.dir / "lesson"}), options);
+    RunResult res = run_on_script("vkedit", r.dir / "steps.txt", c.steps + "snap\nkey Esc\n", {r.dir / "lesson"}, {},
+                                  failing_read(r.dir / "lesson.tut", c.nth));
     EXPECT_EQ(res.exit_code, 1) << res.err;
     EXPECT_TRUE(has(res, "Could not read tutorial file")) << res.out;
     EXPECT_TRUE(file_exists(r.dir / "lesson.$$$"));
@@ -365,16 +363,16 @@ TEST(ReadError, OfTheTutorialEndsThePlayerAndTheExportWithAMessage) {
     if (strace_missing()) GTEST_SKIP() << "strace is not installed";
     ScriptedRun r;
     r.tutorial("lesson.tut", big_lesson(4 * 1024));
-    write_file(r.dir / "steps.txt", "snap\nkey Esc\n");
-    RunOptions options;
-    options.env["VKEDIT_SCRIPT"] = r.dir / "steps.txt";
     const std::string tutorial = r.dir / "lesson.tut";
-    RunResult play = run_program(with_failing_read(tutorial, 20, {bin_path("vkplay"), r.dir / "lesson"}), options);
+    RunResult play =
+        run_on_script("vkplay", r.dir / "steps.txt", "snap\nkey Esc\n", {r.dir / "lesson"}, {}, failing_read(tutorial, 20));
     EXPECT_EQ(play.exit_code, 1) << play.err;
     EXPECT_TRUE(has(play, "Could not read tutorial file")) << play.out;
 
     const std::string cast = r.dir / "lesson.cast";
-    RunResult exported = run_program(with_failing_read(tutorial, 20, {bin_path("vktut"), "export", tutorial}));
+    std::vector<std::string> export_command = failing_read(tutorial, 20);
+    for (const std::string& word : {bin_path("vktut"), std::string("export"), tutorial}) export_command.push_back(word);
+    RunResult exported = run_program(export_command);
     EXPECT_EQ(exported.exit_code, 1) << exported.err;
     EXPECT_NE(exported.err.find("could not read"), std::string::npos) << exported.err;
     EXPECT_FALSE(file_exists(cast));
@@ -386,21 +384,19 @@ TEST(ReadError, OfTheConfigurationEndsTheRunAndOfTheHelpFileIsShown) {
     if (strace_missing()) GTEST_SKIP() << "strace is not installed";
     ScriptedRun r;
     r.tutorial("lesson.tut", lesson);
-    write_file(r.dir / "steps.txt", save_steps);
-    RunOptions options;
-    options.env["VKEDIT_SCRIPT"] = r.dir / "steps.txt";
-    const std::vector<std::string> vkedit{bin_path("vkedit"), r.dir / "lesson"};
-    RunResult config = run_program(with_failing_read(bin_path("vkedit.VK"), 1, vkedit), options);
+    const std::string steps = r.dir / "steps.txt";
+    RunResult config =
+        run_on_script("vkedit", steps, save_steps, {r.dir / "lesson"}, {}, failing_read(bin_path("vkedit.VK"), 1));
     EXPECT_EQ(config.exit_code, 1) << config.err;
     EXPECT_TRUE(has(config, "could not read config file")) << config.out;
     EXPECT_FALSE(file_exists(r.dir / "lesson.$$$"));
 
-    write_file(r.dir / "steps.txt", "key n\nhold CA\nhold\nsnap\nkey Esc\nkey Esc\nkey a\nkey b\n");
-    RunResult help = run_program(with_failing_read(bin_path("vkedit.HLP"), 1, vkedit), options);
+    RunResult help = run_on_script("vkedit", steps, "key n\nhold CA\nhold\nsnap\nkey Esc\nkey Esc\nkey a\nkey b\n",
+                                   {r.dir / "lesson"}, {}, failing_read(bin_path("vkedit.HLP"), 1));
     EXPECT_EQ(help.exit_code, 0) << help.err;
-    std::vector<std::string> shown = snaps(help.out);
+    std::vector<Snap> shown = snaps(help.out);
     ASSERT_FALSE(shown.empty()) << help.out;
-    EXPECT_NE(shown[0].find("Could not read help file"), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].text.find("Could not read help file"), std::string::npos) << shown[0].text;
     EXPECT_TRUE(file_exists(r.dir / "lesson.bak"));
 }
 
@@ -495,17 +491,13 @@ TEST(NotAFile, AsConfigurationOrHelpFileDoesNotBlock) {
     std::string program = r.dir / "vkedit";
     ASSERT_EQ(std::system(("cp '" + bin_path("vkedit") + "' '" + program + "'").c_str()), 0);
     ASSERT_EQ(::mkfifo((r.dir / "vkedit.VK").c_str(), 0644), 0);
-    write_file(r.dir / "steps.txt", "key n\n");
-    RunOptions options;
-    options.env["VKEDIT_SCRIPT"] = r.dir / "steps.txt";
-    RunResult config = run_program({program, r.dir / "lesson"}, options);
+    RunResult config = run_on_script(program, r.dir / "steps.txt", "key n\n", {r.dir / "lesson"});
     EXPECT_EQ(config.exit_code, 1) << config.out;
 
     ::unlink((r.dir / "vkedit.VK").c_str());
     write_file(r.dir / "vkedit.VK", read_file(bin_path("vkedit.VK")));
     ASSERT_EQ(::mkfifo((r.dir / "vkedit.HLP").c_str(), 0644), 0);
-    write_file(r.dir / "steps.txt", "key n\n" + command("Esc") + "key a\n");
-    RunResult help = run_program({program, r.dir / "lesson"}, options);
+    RunResult help = run_on_script(program, r.dir / "steps.txt", "key n\n" + command("Esc") + "key a\n", {r.dir / "lesson"});
     EXPECT_NE(help.exit_code, 128 + SIGKILL);
     EXPECT_TRUE(file_exists(r.dir / "lesson.$$$") || file_exists(r.dir / "lesson.bak"));
 }
@@ -538,14 +530,11 @@ TEST(Modes, FilesMadeBesideA0600TutorialAreNeverWiderFromTheStart) {
     r.tutorial("lesson.tut", "text 1,1 \"Lesson\"\nkey a\ncommentary 12x3 at 5,5 \"Old note\"\nkey b\nkey c\n");
     ::chmod((r.dir / "lesson.tut").c_str(), 0600);
     std::string log = r.dir / "calls.txt";
-    write_file(r.dir / "steps.txt", "key n\nkey a\n" + command("d") + command("U") + "type 0\nkey Enter\n" +
-                                        command("Alt-X") + "key 2\nkey y\n");
     RunOptions options;
     options.cwd = r.dir.path();
-    options.env["VKEDIT_SCRIPT"] = r.dir / "steps.txt";
-    RunResult res = run_program(
-        {strace_program(), "-f", "-qq", "-o", log, "-e", "trace=open,openat", bin_path("vkedit"), r.dir / "lesson"},
-        options);
+    RunResult res = r.run("key n\nkey a\n" + command("d") + command("U") + "type 0\nkey Enter\n" + command("Alt-X") +
+                              "key 2\nkey y\n",
+                          "lesson", options, {strace_program(), "-f", "-qq", "-o", log, "-e", "trace=open,openat"});
     EXPECT_EQ(res.exit_code, 0) << res.out;
     int work_files = 0, exchange_files = 0;
     for (const auto& [name, mode] : created_files(log)) {

@@ -6,27 +6,11 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/script_snaps.h"
 #include "support/scripted_edit.h"
 
 namespace vk::test {
 namespace {
-
-// The screens that the script's snap steps printed, each as its 25 rows.
-std::vector<std::vector<std::string>> snaps(const std::string& out) {
-    std::vector<std::vector<std::string>> result;
-    std::size_t at = 0;
-    while ((at = out.find("=== snap\n", at)) != std::string::npos) {
-        at += 9;
-        std::vector<std::string> rows;
-        for (int r = 0; r < 25; ++r) {
-            std::size_t end = out.find('\n', at);
-            rows.push_back(out.substr(at, end - at));
-            at = end + 1;
-        }
-        result.push_back(rows);
-    }
-    return result;
-}
 
 // The glyph in a column (1-based) of a row printed as UTF-8.
 std::string glyph_at(const std::string& row, int column) {
@@ -62,16 +46,17 @@ TEST_F(CommentaryPlace, MovedBoxIsSavedAtItsNewPlace) {
     // The next run shows it there, and Esc leaves it where it is.
     RunResult second = edit("key n\nsnap\nkey Esc\nkey a\n");
     ASSERT_EQ(second.exit_code, 0) << second.err;
-    auto screens = snaps(second.out);
+    std::vector<Snap> screens = step_snaps(second.out);
     ASSERT_EQ(screens.size(), 1u) << second.out;
     const auto& box = screens[0];
-    EXPECT_EQ(glyph_at(box[5], 12), "╔") << box[5];
-    EXPECT_EQ(glyph_at(box[5], 31), "╗") << box[5];
-    EXPECT_EQ(glyph_at(box[8], 12), "╚") << box[8];
-    EXPECT_EQ(glyph_at(box[6], 14), "M") << box[6];
-    EXPECT_EQ(glyph_at(box[7], 14), "p") << box[7];
-    EXPECT_EQ(glyph_at(box[4], 12), " ") << box[4];  // where it stood before
-    EXPECT_EQ(box[24].substr(box[24].size() - 5), "<Esc>");
+    EXPECT_EQ(glyph_at(box.row(6), 12), "╔") << box.row(6);
+    EXPECT_EQ(glyph_at(box.row(6), 31), "╗") << box.row(6);
+    EXPECT_EQ(glyph_at(box.row(9), 12), "╚") << box.row(9);
+    EXPECT_EQ(glyph_at(box.row(7), 14), "M") << box.row(7);
+    EXPECT_EQ(glyph_at(box.row(8), 14), "p") << box.row(8);
+    EXPECT_EQ(glyph_at(box.row(5), 12), " ") << box.row(5);  // where it stood before
+    const std::string status = box.row(25);
+    EXPECT_EQ(status.substr(status.size() - 5), "<Esc>");
     EXPECT_EQ(dump(), listing);
 }
 

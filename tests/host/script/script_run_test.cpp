@@ -50,8 +50,8 @@ TEST(ScriptRun, TheScriptEndingAtAKeyStopLeavesTheWorkFileAndTheTutorial) {
     auto shots = snaps(res.out);
     ASSERT_EQ(shots.size(), 1u);
     EXPECT_NE(res.out.find("=== snap at end"), std::string::npos);
-    EXPECT_EQ(snap_row(shots[0], 1), "Hello");
-    EXPECT_EQ(snap_row(shots[0], 25).substr(77), "<a>");
+    EXPECT_EQ(shots[0].row(1), "Hello");
+    EXPECT_EQ(shots[0].row(25).substr(77), "<a>");
     // Everything up to the keystroke record, the delays before it cut.
     std::string text_run = tutorial.substr(0, 4 + 5);
     EXPECT_EQ(read_file(r.dir / "lesson.$$$"),
@@ -67,8 +67,8 @@ TEST(ScriptRun, SnapsShowTheScreenCursorAndTick) {
     EXPECT_EQ(res.exit_code, 0) << res.err;
     auto shots = snaps(res.out);
     ASSERT_EQ(shots.size(), 2u);
-    EXPECT_EQ(snap_row(shots[0], 1), "Hello");
-    EXPECT_NE(shots[0].find("\ncursor 5,3\ntick 3\n"), std::string::npos) << shots[0];
+    EXPECT_EQ(shots[0].row(1), "Hello");
+    EXPECT_NE(shots[0].text.find("\ncursor 5,3\ntick 3\n"), std::string::npos) << shots[0].text;
     EXPECT_EQ(res.err, "");
 }
 
@@ -106,7 +106,7 @@ TEST(ScriptRun, TickStepsPassAtTheNextWait) {
     EXPECT_EQ(res.exit_code, 0) << res.err;
     auto shots = snaps(res.out);
     ASSERT_EQ(shots.size(), 2u);
-    EXPECT_NE(shots[0].find("\ntick 7\n"), std::string::npos) << shots[0];
+    EXPECT_NE(shots[0].text.find("\ntick 7\n"), std::string::npos) << shots[0].text;
 }
 
 // 1000 delay records and a keystroke stop: the stop comes at tick 1000, and the run gives
@@ -124,10 +124,10 @@ TEST(ScriptRun, VirtualTimeIsExactWithAndWithoutMultitasker) {
     std::string edited = read_file(r.dir / "lesson.tut");
     auto shots = snaps(with.out);
     ASSERT_EQ(shots.size(), 2u);
-    EXPECT_EQ(snap_row(shots[0], 1), "stop");
-    EXPECT_NE(shots[0].find("\ntick 1000\n"), std::string::npos) << shots[0];
-    EXPECT_NE(shots[1].find("\ntick 1022\n"), std::string::npos)
-        << shots[1];  // beep of 2 ticks, 20 delays
+    EXPECT_EQ(shots[0].row(1), "stop");
+    EXPECT_NE(shots[0].text.find("\ntick 1000\n"), std::string::npos) << shots[0].text;
+    EXPECT_NE(shots[1].text.find("\ntick 1022\n"), std::string::npos)
+        << shots[1].text;  // beep of 2 ticks, 20 delays
 
     // Again from the same tutorial, as plain DOS.
     std::remove((r.dir / "lesson.bak").c_str());
