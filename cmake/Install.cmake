@@ -11,6 +11,7 @@ endforeach()
 if(EXISTS ${CMAKE_SOURCE_DIR}/data/vkedit.VK)
   install(FILES ${VKEDIT_BIN_DIR}/vkplay.VK DESTINATION ${VKEDIT_INSTALL_DIR})
 endif()
+install(FILES ${VKEDIT_HELP_SCREEN} DESTINATION ${VKEDIT_INSTALL_DIR})
 install(FILES ${VKEDIT_SAMPLES} DESTINATION ${VKEDIT_INSTALL_DIR})
 # The page parts of `vktut export --format html` (the web player only where npm was there).
 install(DIRECTORY ${VKEDIT_WEB_OUT} DESTINATION ${VKEDIT_INSTALL_DIR} OPTIONAL)

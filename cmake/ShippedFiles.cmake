@@ -1,6 +1,17 @@
 # Files that ship beside the program: configuration, help screen, sample tutorials.
-set(VKEDIT_SHIPPED_DATA ${CMAKE_SOURCE_DIR}/data/vkedit.VK ${CMAKE_SOURCE_DIR}/data/vkedit.HLP)
+set(VKEDIT_SHIPPED_DATA ${CMAKE_SOURCE_DIR}/data/vkedit.VK)
 set(VKEDIT_SHIPPED_OUT "")
+
+# The help screen is made by the build, its marker lines from the markers' table, so that
+# it names the keys the editor takes. Its maker is no program that ships.
+add_executable(make_vkedit_hlp data/make_vkedit_hlp.cpp)
+target_include_directories(make_vkedit_hlp PRIVATE ${CMAKE_SOURCE_DIR}/src)
+set_target_properties(make_vkedit_hlp PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/makers)
+set(VKEDIT_HELP_SCREEN ${VKEDIT_BIN_DIR}/vkedit.HLP)
+add_custom_command(OUTPUT ${VKEDIT_HELP_SCREEN}
+  COMMAND make_vkedit_hlp ${VKEDIT_HELP_SCREEN}
+  DEPENDS make_vkedit_hlp VERBATIM)
+list(APPEND VKEDIT_SHIPPED_OUT ${VKEDIT_HELP_SCREEN})
 foreach(f ${VKEDIT_SHIPPED_DATA})
   if(EXISTS ${f})
     get_filename_component(name ${f} NAME)

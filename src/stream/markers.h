@@ -1,6 +1,6 @@
 // The four markers, once: what each sets, its name in the text form, the question that
 // may take it out, and the editor's key and help line for it. The interpreter, the
-// editor's local commands and the text form read this table.
+// editor's local commands, the text form and the help screen's maker read this table.
 #pragma once
 
 #include <cstdint>

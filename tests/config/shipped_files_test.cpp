@@ -7,13 +7,13 @@
 
 #include "config/config_fixture.h"
 #include "config/configuration.h"
+#include "stream/markers.h"
 
 namespace vk::test {
 namespace {
 
 TEST(ShippedHelpScreen, Is25RowsOf80Cp437Characters) {
     std::string help = read_file(bin_path("vkedit.HLP"));
-    ASSERT_EQ(help, read_file(source_path("data/vkedit.HLP")));
     ASSERT_EQ(help.size(), 25u * 82u);
     for (std::size_t row = 0; row < 25; ++row) {
         SCOPED_TRACE(row + 1);
@@ -45,6 +45,16 @@ TEST(ShippedHelpScreen, ListsEveryLocalCommand) {
     }
     for (const char* key : {"(", ")", "[", "]", "C", "E", "D", "U", "F9", "Alt-X F10", "Esc"}) {
         EXPECT_NE(std::find(keys_shown.begin(), keys_shown.end(), key), keys_shown.end()) << key;
+    }
+}
+
+// The build writes the marker rows from the markers' table: each key with its help line.
+TEST(ShippedHelpScreen, MarkerRowsAreTheMarkersOwn) {
+    const std::string help = read_file(bin_path("vkedit.HLP"));
+    for (const Marker& m : markers) {
+        std::string row = "\xBA     " + std::string(1, m.key) + std::string(10, ' ') + m.help;
+        row.resize(79, ' ');
+        EXPECT_NE(help.find(row + "\xBA\r\n"), std::string::npos) << m.text_name;
     }
 }
 
