@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 
 namespace vk::record {
@@ -240,6 +241,87 @@ Planned plan_change(const Cells& from, const Cells& to, bool whole, const std::v
     return p;
 }
 
+bool needed(const Cells& from, const Cells& to, int cell, int parity, const std::vector<bool>* skip) {
+    const int at = 2 * cell + parity;
+    return from[at] != to[at] && !(parity == 0 && skip && (*skip)[cell]);
+}
+
+// The planes with anything to write: each takes a record, 5 bytes at the least.
+int planes_changed(const Cells& from, const Cells& to, const std::vector<bool>* skip) {
+    int n = 0;
+    for (int parity : {0, 1}) {
+        for (int i = 0; i < cells; ++i) {
+            if (needed(from, to, i, parity, skip)) {
+                ++n;
+                break;
+            }
+        }
+    }
+    return n;
+}
+
+// Needed cells unlike every cell beside them (along the screen's order, above and below):
+// no record of one byte writes such a cell with another, so each costs a byte at the least.
+int lone_cells(const Cells& from, const Cells& to, const std::vector<bool>* skip) {
+    int n = 0;
+    for (int parity : {0, 1}) {
+        const std::uint8_t* t = to.data() + parity;
+        for (int i = 0; i < cells; ++i) {
+            if (!needed(from, to, i, parity, skip)) continue;
+            const std::uint8_t b = t[2 * i];
+            n += (i == 0 || t[2 * (i - 1)] != b) && (i + 1 == cells || t[2 * (i + 1)] != b) &&
+                 (i < columns || t[2 * (i - columns)] != b) &&
+                 (i + columns >= cells || t[2 * (i + columns)] != b);
+        }
+    }
+    return n;
+}
+
+// A bound under what a change costs however it is covered. A record of one byte (a run,
+// a vertical run, a rectangle) costs 5 bytes or more and writes only cells joined to each
+// other (along the screen's order or one above the other) that hold that byte; a text run
+// costs a byte or more a cell. So a needed cell whose area of like cells, so joined, is k
+// cells large costs at least min(k, 5) / k.
+int cost_floor(const Cells& from, const Cells& to, const std::vector<bool>* skip) {
+    constexpr int record_least = horizontal_run_size;
+    double least = 0;
+    std::array<std::int16_t, cells> parent;
+    std::array<std::int16_t, cells> size, wanted;  // wanted: needed cells
+    auto root = [&](int i) {
+        while (parent[i] != i) i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    auto join = [&](int a, int b) {
+        a = root(a), b = root(b);
+        if (a == b) return;
+        if (size[a] < size[b]) std::swap(a, b);
+        parent[b] = static_cast<std::int16_t>(a);
+        size[a] = static_cast<std::int16_t>(size[a] + size[b]);
+        wanted[a] = static_cast<std::int16_t>(wanted[a] + wanted[b]);
+    };
+    for (int parity : {0, 1}) {
+        const std::uint8_t* t = to.data() + parity;
+        bool any = false;
+        for (int i = 0; i < cells; ++i) {
+            parent[i] = static_cast<std::int16_t>(i);
+            size[i] = 1;
+            wanted[i] = needed(from, to, i, parity, skip);
+            any = any || wanted[i];
+        }
+        if (!any) continue;
+        for (int i = 0; i < cells; ++i) {
+            if (i + 1 < cells && t[2 * i] == t[2 * i + 2]) join(i, i + 1);
+            if (i + columns < cells && t[2 * i] == t[2 * (i + columns)]) join(i, i + columns);
+        }
+        for (int i = 0; i < cells; ++i) {
+            if (parent[i] != i || !wanted[i]) continue;
+            least += size[i] <= record_least ? wanted[i]
+                                             : double(record_least) * wanted[i] / size[i];
+        }
+    }
+    return static_cast<int>(least);
+}
+
 void put16(std::vector<std::uint8_t>& out, int v) {
     out.push_back(static_cast<std::uint8_t>(v >> 8));
     out.push_back(static_cast<std::uint8_t>(v & 0xFF));
@@ -279,9 +361,21 @@ void emit_plane(std::vector<std::uint8_t>& out, const Plane& plane, const PlaneC
     }
 }
 
+// Bytes alike in a row of each screen, sixteen at a time.
 int equal_bytes(const Cells& a, int row_a, const Cells& b, int row_b) {
+    using Lanes = signed char __attribute__((vector_size(16)));
+    static_assert(row_bytes % sizeof(Lanes) == 0);
+    const std::uint8_t* pa = a.data() + row_a * row_bytes;
+    const std::uint8_t* pb = b.data() + row_b * row_bytes;
+    Lanes alike{};  // at most 10 a lane
+    for (std::size_t i = 0; i < row_bytes; i += sizeof(Lanes)) {
+        Lanes va, vb;
+        std::memcpy(&va, pa + i, sizeof va);
+        std::memcpy(&vb, pb + i, sizeof vb);
+        alike -= va == vb;  // a lane of -1 where they are alike
+    }
     int n = 0;
-    for (int i = 0; i < row_bytes; ++i) n += a[row_a * row_bytes + i] == b[row_b * row_bytes + i];
+    for (std::size_t lane = 0; lane < sizeof(Lanes); ++lane) n += alike[lane];
     return n;
 }
 
@@ -306,6 +400,12 @@ Move best_move(const Cells& from, const Cells& to) {
         int first = std::max(0, -shift), last = std::min(rows, rows - shift);  // dest rows
         int sum = 0, start = first;
         for (int r = first; r < last; ++r) {
+            // A row that is right already gains nothing moved: unless a run of gains goes
+            // on through it, it only ends the run.
+            if (sum <= 0 && stay[r] == row_bytes) {
+                sum = 0;
+                continue;
+            }
             int gain = equal_bytes(to, r, from, r + shift) - stay[r];
             if (sum <= 0) sum = 0, start = r;
             sum += gain;
@@ -317,7 +417,8 @@ Move best_move(const Cells& from, const Cells& to) {
     }
     constexpr int widest_shift = 16;
     for (int r = 0; r < rows; ++r) {
-        if (stay[r] == row_bytes) continue;
+        // A move along the row gains at most the bytes that differ in it.
+        if (row_bytes - stay[r] <= best.gain) continue;
         for (int shift = -widest_shift; shift <= widest_shift; ++shift) {
             if (shift == 0) continue;
             int first = std::max(0, -shift), last = std::min(columns, columns - shift);
@@ -343,15 +444,31 @@ Move best_move(const Cells& from, const Cells& to) {
 void append_screen_changes(std::vector<std::uint8_t>& out, const Cells& from, const Cells& to,
                            bool whole, const std::vector<bool>* skip_characters) {
     Cells now = from;
-    auto planned = std::make_unique<Planned>(plan_change(now, to, whole, skip_characters));
+    // The change without a move is planned only when a move does not beat what it costs
+    // at the least: after a scroll, planning the whole screen as it stands is most of the
+    // work and rarely the answer.
+    std::unique_ptr<Planned> planned;
+    int least = 0, bounds_tried = 0;
+    auto costs_more_than = [&](int bytes) {
+        // Each bound is dearer and closer than the one before.
+        while (!planned && least <= bytes && bounds_tried < 3) {
+            ++bounds_tried;
+            least = std::max(least, bounds_tried == 1   ? planes_changed(now, to, skip_characters) * horizontal_run_size
+                                    : bounds_tried == 2 ? lone_cells(now, to, skip_characters)
+                                                        : cost_floor(now, to, skip_characters));
+        }
+        if (!planned && least > bytes) return true;
+        if (!planned) planned = std::make_unique<Planned>(plan_change(now, to, whole, skip_characters));
+        return planned->cost > bytes;
+    };
     if (!whole) {
-        for (int moves = 0; moves < 4 && planned->cost > block_move_size; ++moves) {
+        for (int moves = 0; moves < 4 && costs_more_than(block_move_size); ++moves) {
             Move m = best_move(now, to);
             if (m.gain <= block_move_size) break;
             Cells moved = now;  // the record copies the source as it stood before
             std::copy_n(now.begin() + m.source, m.count, moved.begin() + m.dest);
             auto after = std::make_unique<Planned>(plan_change(moved, to, false, skip_characters));
-            if (block_move_size + after->cost >= planned->cost) break;
+            if (!costs_more_than(block_move_size + after->cost)) break;
             out.push_back(op::block_move);
             put16(out, m.dest);
             put16(out, m.source);
@@ -360,6 +477,7 @@ void append_screen_changes(std::vector<std::uint8_t>& out, const Cells& from, co
             planned = std::move(after);
         }
     }
+    if (!planned) planned = std::make_unique<Planned>(plan_change(now, to, whole, skip_characters));
     for (int parity : {0, 1}) emit_plane(out, planned->planes[parity], planned->covers[parity]);
 }
 
