@@ -123,12 +123,6 @@ private:
     bool first_ = true;
 };
 
-// Puts the editor's globals back as a run begins and ends, whatever way it ends.
-struct FreshRun {
-    FreshRun() { reset_replay_globals(); }
-    ~FreshRun() { reset_replay_globals(); }
-};
-
 }  // namespace
 
 std::string key_stop_label(KeyCode key) {
@@ -161,7 +155,7 @@ std::string replay_for_export(const fs::path& path, const std::optional<std::str
                               const std::optional<fs::path>& configuration, ReplayNotes& notes) {
     std::string error;
     pc::Pc machine;
-    FreshRun run;
+    FreshReplay fresh;
     ExportRole role(notes);
     try {
         select_screen_for_mode(machine.options().video_mode);
