@@ -22,6 +22,12 @@ struct Plane {
     std::array<bool, cells> need{};
 };
 
+// The first needed cell from `from` on, or `cells`.
+int next_needed(const Plane& p, int from) {
+    const void* at = std::memchr(p.need.data() + from, true, static_cast<std::size_t>(cells - from));
+    return at ? static_cast<int>(static_cast<const bool*>(at) - p.need.data()) : cells;
+}
+
 struct Run {
     bool text = true;  // a text run; else a horizontal run of target[start]
     int start = 0, length = 0;
@@ -52,32 +58,40 @@ int text_cost(int length) {
 // only horizontal runs that started before it can land (at most 256 cells on); outside the
 // window the walk would only skip, so the cover it finds is the same as a walk of the
 // whole screen would find.
+//
+// Where nothing is needed the walk settles: 256 cells after a needed cell no horizontal
+// run from before can land any more, and a text run going on costs more than a new one,
+// so each cell is skipped at the same cost and a text run would start there afresh. The
+// walk fills such stretches in one go up to where the next needed cell's own byte begins
+// (a horizontal run from there may cover it). After the last needed cell only skipping
+// is left to choose.
 int plan_runs(const Plane& p, std::vector<Run>* runs, int* walk_cost = nullptr) {
     enum How : std::uint8_t { none, skip, end_text, horizontal, start_text, continue_text };
-    const auto first_need = std::find(p.need.begin(), p.need.end(), true);
-    if (first_need == p.need.end()) {
+    const int first = next_needed(p, 0);
+    if (first == cells) {
         if (walk_cost) *walk_cost = 0;
         return 0;  // nothing to cover
     }
-    const int first = static_cast<int>(first_need - p.need.begin());
-    const int last = cells - 1 - static_cast<int>(std::find(p.need.rbegin(), p.need.rend(), true) - p.need.rbegin());
+    const auto* last_need = static_cast<const bool*>(memrchr(p.need.data(), true, cells));
+    const int last = static_cast<int>(last_need - p.need.data());
     const int begin = std::max(0, first - (longest_run - 1));
     const int end = std::min(cells, last + longest_run + 1);  // the walk's last position
     std::array<int, cells + 1> out_cost, in_cost;  // after cell i-1: outside / inside a text run
     std::array<How, cells + 1> out_how, in_how;
     std::array<std::int16_t, cells + 1> out_length;
     std::array<std::int16_t, cells> same;  // equal targets from cell i on, at most 256
-    const int same_from = std::min(cells - 1, end + longest_run);
+    const int same_from = std::min(cells - 1, last + longest_run);
     same[same_from] = 1;
     for (int i = same_from - 1; i >= begin; --i) {
         same[i] = p.target[i] == p.target[i + 1]
                       ? static_cast<std::int16_t>(std::min(same[i + 1] + 1, longest_run))
                       : std::int16_t{1};
     }
-    std::fill(out_cost.begin() + begin, out_cost.end(), unreachable);
-    std::fill(in_cost.begin() + begin, in_cost.end(), unreachable);
-    std::fill(out_how.begin() + begin, out_how.end(), none);
-    std::fill(in_how.begin() + begin, in_how.end(), none);
+    // No run lands past the walk's end.
+    std::fill(out_cost.begin() + begin, out_cost.begin() + end + 1, unreachable);
+    std::fill(in_cost.begin() + begin, in_cost.begin() + end + 1, unreachable);
+    std::fill(out_how.begin() + begin, out_how.begin() + end + 1, none);
+    std::fill(in_how.begin() + begin, in_how.begin() + end + 1, none);
     out_cost[begin] = 0;
     auto relax = [](int& cost, How& how, int value, How by) {
         if (value < cost) {
@@ -85,9 +99,26 @@ int plan_runs(const Plane& p, std::vector<Run>* runs, int* walk_cost = nullptr) 
             how = by;
         }
     };
-    for (int i = begin; i <= end; ++i) {
+    int settled = begin + 1;  // where a stretch with nothing needed has settled
+    int next_need = first;
+    for (int i = begin; i <= last; ++i) {
         relax(out_cost[i], out_how[i], in_cost[i], end_text);
-        if (i == end) break;
+        if (p.need[i]) {
+            settled = i + longest_run + 1;
+        } else if (i >= settled && out_how[i] == skip && in_how[i] == start_text &&
+                   in_cost[i] == out_cost[i] + text_run_head + 1) {
+            if (next_need < i) next_need = next_needed(p, i);  // there is one: `last` is needed
+            int until = next_need;
+            while (until > i && p.target[until - 1] == p.target[next_need]) --until;
+            if (until > i + 1) {
+                std::fill(out_cost.begin() + i + 1, out_cost.begin() + until + 1, out_cost[i]);
+                std::fill(out_how.begin() + i + 1, out_how.begin() + until + 1, skip);
+                std::fill(in_cost.begin() + i + 1, in_cost.begin() + until + 1, in_cost[i]);
+                std::fill(in_how.begin() + i + 1, in_how.begin() + until + 1, start_text);
+                i = until - 1;
+                continue;
+            }
+        }
         if (out_cost[i] < unreachable) {
             if (!p.need[i]) relax(out_cost[i + 1], out_how[i + 1], out_cost[i], skip);
             relax(in_cost[i + 1], in_how[i + 1], out_cost[i] + text_run_head + 1, start_text);
@@ -102,6 +133,8 @@ int plan_runs(const Plane& p, std::vector<Run>* runs, int* walk_cost = nullptr) 
             relax(in_cost[i + 1], in_how[i + 1], in_cost[i] + 1, continue_text);
         }
     }
+    relax(out_cost[last + 1], out_how[last + 1], in_cost[last + 1], end_text);
+    for (int i = last + 1; i < end; ++i) relax(out_cost[i + 1], out_how[i + 1], out_cost[i], skip);
     if (runs) {
         bool inside = false;
         int text_end = 0;
@@ -160,8 +193,8 @@ PlaneCover plan_plane(const Plane& plane) {
     int best = 0;
     const int runs_alone_cost = plan_runs(work, &runs_alone, &best);
     std::array<bool, cells> tried{};
-    for (int i = 0; i < cells; ++i) {
-        if (!work.need[i] || tried[i]) continue;
+    for (int i = next_needed(work, 0); i < cells; i = next_needed(work, i + 1)) {
+        if (tried[i]) continue;
         const std::uint8_t byte = plane.target[i];
         const int column = i % columns, row = i / columns;
         // Widest first, then tallest first.
@@ -361,22 +394,32 @@ void emit_plane(std::vector<std::uint8_t>& out, const Plane& plane, const PlaneC
     }
 }
 
-// Bytes alike in a row of each screen, sixteen at a time.
+// Sixteen bytes compared at once: a lane of -1 where a comparison holds.
+using Lanes = signed char __attribute__((vector_size(16)));
+static_assert(row_bytes % sizeof(Lanes) == 0);
+
+Lanes lanes_at(const std::uint8_t* p) {
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// The sum of lanes that hold at most 15 each, by a multiplication.
+int lane_sum(Lanes v) {
+    std::uint64_t half[2];
+    std::memcpy(half, &v, sizeof half);
+    return static_cast<int>(((half[0] + half[1]) * 0x0101010101010101ULL) >> 56);
+}
+
+// Bytes alike in a row of each screen.
 int equal_bytes(const Cells& a, int row_a, const Cells& b, int row_b) {
-    using Lanes = signed char __attribute__((vector_size(16)));
-    static_assert(row_bytes % sizeof(Lanes) == 0);
     const std::uint8_t* pa = a.data() + row_a * row_bytes;
     const std::uint8_t* pb = b.data() + row_b * row_bytes;
     Lanes alike{};  // at most 10 a lane
     for (std::size_t i = 0; i < row_bytes; i += sizeof(Lanes)) {
-        Lanes va, vb;
-        std::memcpy(&va, pa + i, sizeof va);
-        std::memcpy(&vb, pb + i, sizeof vb);
-        alike -= va == vb;  // a lane of -1 where they are alike
+        alike -= lanes_at(pa + i) == lanes_at(pb + i);
     }
-    int n = 0;
-    for (std::size_t lane = 0; lane < sizeof(Lanes); ++lane) n += alike[lane];
-    return n;
+    return lane_sum(alike);
 }
 
 struct Move {
@@ -388,6 +431,35 @@ struct Move {
 int equal_cell(const Cells& a, int cell_a, const Cells& b, int cell_b) {
     return (a[2 * cell_a] == b[2 * cell_b]) + (a[2 * cell_a + 1] == b[2 * cell_b + 1]);
 }
+
+constexpr int widest_shift = 16;  // cells a move along a row goes at most
+
+// A row of the screen as it stands, for weighing moves of it along itself.
+class Beside {
+  public:
+    Beside(const Cells& from, int row) : row_(row) {
+        std::copy_n(from.begin() + row * row_bytes, row_bytes, padded_.begin() + margin);
+    }
+    // The bytes of the row in `to` that the row moved by `shift` cells makes right and
+    // that are wrong as it stands: no stretch of that move gains more. (Past the row's
+    // ends it compares with zeros, which can only raise the bound.)
+    int gain_at_most(const Cells& to, int shift) const {
+        const std::uint8_t* want = to.data() + row_ * row_bytes;
+        const std::uint8_t* moved = padded_.data() + margin + 2 * shift;
+        const std::uint8_t* stays = padded_.data() + margin;
+        Lanes made{};
+        for (std::size_t i = 0; i < row_bytes; i += sizeof(Lanes)) {
+            const Lanes w = lanes_at(want + i);
+            made -= (w == lanes_at(moved + i)) & (w != lanes_at(stays + i));
+        }
+        return lane_sum(made);
+    }
+
+  private:
+    static constexpr int margin = 2 * widest_shift;
+    int row_;
+    std::array<std::uint8_t, row_bytes + 2 * margin> padded_{};
+};
 
 // The largest gain of a run of rows moved by the same distance (a scroll), or of cells of
 // one row moved along it (text inserted or deleted in a line).
@@ -415,12 +487,12 @@ Move best_move(const Cells& from, const Cells& to) {
             }
         }
     }
-    constexpr int widest_shift = 16;
     for (int r = 0; r < rows; ++r) {
         // A move along the row gains at most the bytes that differ in it.
         if (row_bytes - stay[r] <= best.gain) continue;
+        const Beside beside(from, r);
         for (int shift = -widest_shift; shift <= widest_shift; ++shift) {
-            if (shift == 0) continue;
+            if (shift == 0 || beside.gain_at_most(to, shift) <= best.gain) continue;
             int first = std::max(0, -shift), last = std::min(columns, columns - shift);
             int sum = 0, start = first;
             for (int c = first; c < last; ++c) {
