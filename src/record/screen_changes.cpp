@@ -15,6 +15,23 @@ constexpr int longest_run = 256;  // a one-byte count of 00 stands for 256
 constexpr int text_run_head = 4, horizontal_run_size = 5, vertical_run_size = 5;
 constexpr int rectangle_size = 6, block_move_size = 7;
 
+// Sixteen bytes compared at once: a lane of -1 where a comparison holds.
+using Lanes = signed char __attribute__((vector_size(16)));
+static_assert(row_bytes % sizeof(Lanes) == 0);
+
+Lanes lanes_at(const std::uint8_t* p) {
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// The sum of lanes that hold at most 15 each, by a multiplication.
+int lane_sum(Lanes v) {
+    std::uint64_t half[2];
+    std::memcpy(half, &v, sizeof half);
+    return static_cast<int>(((half[0] + half[1]) * 0x0101010101010101ULL) >> 56);
+}
+
 // One plane of the screen: the byte each cell is to hold, and whether it must be written.
 struct Plane {
     int parity = 0;  // 0 characters, 1 attributes
@@ -80,9 +97,13 @@ int plan_runs(const Plane& p, std::vector<Run>* runs, int* walk_cost = nullptr) 
     std::array<How, cells + 1> out_how, in_how;
     std::array<std::int16_t, cells + 1> out_length;
     std::array<std::int16_t, cells> same;  // equal targets from cell i on, at most 256
-    const int same_from = std::min(cells - 1, last + longest_run);
-    same[same_from] = 1;
-    for (int i = same_from - 1; i >= begin; --i) {
+    int same_last = 1;
+    while (last + same_last < cells && same_last < longest_run &&
+           p.target[last + same_last] == p.target[last]) {
+        ++same_last;
+    }
+    same[last] = static_cast<std::int16_t>(same_last);
+    for (int i = last - 1; i >= begin; --i) {
         same[i] = p.target[i] == p.target[i + 1]
                       ? static_cast<std::int16_t>(std::min(same[i + 1] + 1, longest_run))
                       : std::int16_t{1};
@@ -274,40 +295,55 @@ Planned plan_change(const Cells& from, const Cells& to, bool whole, const std::v
     return p;
 }
 
-bool needed(const Cells& from, const Cells& to, int cell, int parity, const std::vector<bool>* skip) {
-    const int at = 2 * cell + parity;
-    return from[at] != to[at] && !(parity == 0 && skip && (*skip)[cell]);
+// The bytes of the screen a change must write: 1 where `to` differs from `from`, but for
+// characters the caller writes itself.
+using Wanted = std::array<std::uint8_t, screen_bytes>;
+
+Wanted wanted_bytes(const Cells& from, const Cells& to, const std::vector<bool>* skip) {
+    Wanted w;
+    for (std::size_t i = 0; i < w.size(); i += sizeof(Lanes)) {
+        const Lanes differ = -(lanes_at(from.data() + i) != lanes_at(to.data() + i));
+        std::memcpy(w.data() + i, &differ, sizeof differ);
+    }
+    if (skip) {
+        for (int i = 0; i < cells; ++i) {
+            if ((*skip)[i]) w[2 * i] = 0;
+        }
+    }
+    return w;
 }
 
 // The planes with anything to write: each takes a record, 5 bytes at the least.
-int planes_changed(const Cells& from, const Cells& to, const std::vector<bool>* skip) {
-    int n = 0;
-    for (int parity : {0, 1}) {
-        for (int i = 0; i < cells; ++i) {
-            if (needed(from, to, i, parity, skip)) {
-                ++n;
-                break;
-            }
-        }
-    }
-    return n;
+int planes_changed(const Wanted& w) {
+    Lanes any{};
+    for (std::size_t i = 0; i < w.size(); i += sizeof(Lanes)) any |= lanes_at(w.data() + i);
+    bool plane[2] = {false, false};
+    for (std::size_t lane = 0; lane < sizeof(Lanes); ++lane) plane[lane % 2] |= any[lane] != 0;
+    return plane[0] + plane[1];
 }
 
 // Needed cells unlike every cell beside them (along the screen's order, above and below):
 // no record of one byte writes such a cell with another, so each costs a byte at the least.
-int lone_cells(const Cells& from, const Cells& to, const std::vector<bool>* skip) {
+// (Beyond the screen's edges the cells compared are arbitrary, which can only lower it.)
+int lone_cells(const Wanted& w, const Cells& to) {
+    constexpr std::size_t edge = row_bytes;
+    std::array<std::uint8_t, screen_bytes + 2 * edge> t{};
+    std::copy(to.begin(), to.end(), t.begin() + edge);
     int n = 0;
-    for (int parity : {0, 1}) {
-        const std::uint8_t* t = to.data() + parity;
-        for (int i = 0; i < cells; ++i) {
-            if (!needed(from, to, i, parity, skip)) continue;
-            const std::uint8_t b = t[2 * i];
-            n += (i == 0 || t[2 * (i - 1)] != b) && (i + 1 == cells || t[2 * (i + 1)] != b) &&
-                 (i < columns || t[2 * (i - columns)] != b) &&
-                 (i + columns >= cells || t[2 * (i + columns)] != b);
+    Lanes count{};
+    int counted = 0;
+    for (std::size_t i = 0; i < w.size(); i += sizeof(Lanes)) {
+        const std::uint8_t* at = t.data() + edge + i;
+        const Lanes b = lanes_at(at);
+        count += lanes_at(w.data() + i) & (b != lanes_at(at - 2)) & (b != lanes_at(at + 2)) &
+                 (b != lanes_at(at - row_bytes)) & (b != lanes_at(at + row_bytes));
+        if (++counted == 15) {  // a lane holds 15 before lane_sum
+            n += lane_sum(count);
+            count = Lanes{};
+            counted = 0;
         }
     }
-    return n;
+    return n + lane_sum(count);
 }
 
 // A bound under what a change costs however it is covered. A record of one byte (a run,
@@ -315,11 +351,11 @@ int lone_cells(const Cells& from, const Cells& to, const std::vector<bool>* skip
 // other (along the screen's order or one above the other) that hold that byte; a text run
 // costs a byte or more a cell. So a needed cell whose area of like cells, so joined, is k
 // cells large costs at least min(k, 5) / k.
-int cost_floor(const Cells& from, const Cells& to, const std::vector<bool>* skip) {
+int cost_floor(const Wanted& w, const Cells& to) {
     constexpr int record_least = horizontal_run_size;
     double least = 0;
     std::array<std::int16_t, cells> parent;
-    std::array<std::int16_t, cells> size, wanted;  // wanted: needed cells
+    std::array<std::int16_t, cells> size, needs;  // needs: needed cells in the area
     auto root = [&](int i) {
         while (parent[i] != i) i = parent[i] = parent[parent[i]];
         return i;
@@ -330,7 +366,7 @@ int cost_floor(const Cells& from, const Cells& to, const std::vector<bool>* skip
         if (size[a] < size[b]) std::swap(a, b);
         parent[b] = static_cast<std::int16_t>(a);
         size[a] = static_cast<std::int16_t>(size[a] + size[b]);
-        wanted[a] = static_cast<std::int16_t>(wanted[a] + wanted[b]);
+        needs[a] = static_cast<std::int16_t>(needs[a] + needs[b]);
     };
     for (int parity : {0, 1}) {
         const std::uint8_t* t = to.data() + parity;
@@ -338,8 +374,8 @@ int cost_floor(const Cells& from, const Cells& to, const std::vector<bool>* skip
         for (int i = 0; i < cells; ++i) {
             parent[i] = static_cast<std::int16_t>(i);
             size[i] = 1;
-            wanted[i] = needed(from, to, i, parity, skip);
-            any = any || wanted[i];
+            needs[i] = w[2 * i + parity];
+            any = any || needs[i];
         }
         if (!any) continue;
         for (int i = 0; i < cells; ++i) {
@@ -347,9 +383,9 @@ int cost_floor(const Cells& from, const Cells& to, const std::vector<bool>* skip
             if (i + columns < cells && t[2 * i] == t[2 * (i + columns)]) join(i, i + columns);
         }
         for (int i = 0; i < cells; ++i) {
-            if (parent[i] != i || !wanted[i]) continue;
-            least += size[i] <= record_least ? wanted[i]
-                                             : double(record_least) * wanted[i] / size[i];
+            if (parent[i] != i || !needs[i]) continue;
+            least += size[i] <= record_least ? needs[i]
+                                             : double(record_least) * needs[i] / size[i];
         }
     }
     return static_cast<int>(least);
@@ -392,23 +428,6 @@ void emit_plane(std::vector<std::uint8_t>& out, const Plane& plane, const PlaneC
             for (int c = start; c < start + n; ++c) out.push_back(plane.target[c]);
         }
     }
-}
-
-// Sixteen bytes compared at once: a lane of -1 where a comparison holds.
-using Lanes = signed char __attribute__((vector_size(16)));
-static_assert(row_bytes % sizeof(Lanes) == 0);
-
-Lanes lanes_at(const std::uint8_t* p) {
-    Lanes v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-// The sum of lanes that hold at most 15 each, by a multiplication.
-int lane_sum(Lanes v) {
-    std::uint64_t half[2];
-    std::memcpy(half, &v, sizeof half);
-    return static_cast<int>(((half[0] + half[1]) * 0x0101010101010101ULL) >> 56);
 }
 
 // Bytes alike in a row of each screen.
@@ -521,13 +540,14 @@ void append_screen_changes(std::vector<std::uint8_t>& out, const Cells& from, co
     // work and rarely the answer.
     std::unique_ptr<Planned> planned;
     int least = 0, bounds_tried = 0;
+    Wanted wanted{};
     auto costs_more_than = [&](int bytes) {
         // Each bound is dearer and closer than the one before.
         while (!planned && least <= bytes && bounds_tried < 3) {
-            ++bounds_tried;
-            least = std::max(least, bounds_tried == 1   ? planes_changed(now, to, skip_characters) * horizontal_run_size
-                                    : bounds_tried == 2 ? lone_cells(now, to, skip_characters)
-                                                        : cost_floor(now, to, skip_characters));
+            if (bounds_tried++ == 0) wanted = wanted_bytes(now, to, skip_characters);
+            least = std::max(least, bounds_tried == 1   ? planes_changed(wanted) * horizontal_run_size
+                                    : bounds_tried == 2 ? lone_cells(wanted, to)
+                                                        : cost_floor(wanted, to));
         }
         if (!planned && least > bytes) return true;
         if (!planned) planned = std::make_unique<Planned>(plan_change(now, to, whole, skip_characters));
