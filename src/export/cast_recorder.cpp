@@ -42,6 +42,7 @@ void CastRecorder::show_screen(const pc::Pc& pc) {
 }
 
 void CastRecorder::stop(std::string label, std::string_view said) {
+    pass_stop_on();
     PageStop stop{now_, 0, label, std::nullopt, {}};
     const bool commentary = label == "commentary";
     if (commentary) stop.says = commentary_text(said);
@@ -49,13 +50,13 @@ void CastRecorder::stop(std::string label, std::string_view said) {
     add('m', std::move(label));
     now_ += commentary ? pauses_.commentary_ticks(said) : pauses_.key_ticks;
     stop.resume_tick = now_;
-    if (list_stops_) stops_.push_back(std::move(stop));
+    stop_ = std::move(stop);
     after_stop_ = true;
     named_ = named;
 }
 
 void CastRecorder::input(std::string text) {
-    if (after_stop_ && list_stops_) stops_.back().text = text;
+    if (after_stop_ && stop_) stop_->text = text;
     // A marker that names the key's character already says what was typed.
     if (after_stop_ && named_ != 0 && text.size() == 1 && text[0] == named_) {
         after_stop_ = false;
@@ -68,7 +69,18 @@ void CastRecorder::give_terminal_back() { add('o', terminal_as_before); }
 
 void CastRecorder::pass_ticks(std::uint64_t ticks) { now_ += ticks; }
 
+void CastRecorder::pass_stop_on() {
+    if (!stop_) return;
+    if (stop_sink_) {
+        stop_sink_(*stop_);
+    } else if (!sink_) {
+        stops_.push_back(std::move(*stop_));
+    }
+    stop_.reset();
+}
+
 void CastRecorder::add(char code, std::string data) {
+    pass_stop_on();
     after_stop_ = false;
     CastEvent e{now_, code, std::move(data)};
     if (sink_) {

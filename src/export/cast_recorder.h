@@ -31,12 +31,15 @@ struct PageStop {
 class CastRecorder : public ReplayNotes {
 public:
     using Sink = std::function<void(const CastEvent&)>;
+    using StopSink = std::function<void(const PageStop&)>;
 
     // 16 colours by default: the cast's theme maps them to the VGA palette. 24-bit colour
-    // for a cast that must look right without its theme.
+    // for a cast that must look right without its theme. Stops go to `stop_sink` as they
+    // are complete; without one they are listed when events are, and not kept otherwise.
     explicit CastRecorder(Sink sink = nullptr, host::ColourDepth depth = host::ColourDepth::ansi16,
-                          StopPauses pauses = {}, bool list_stops = true)
-        : renderer_(host::RenderOptions{.depth = depth, .cast = true}), sink_(std::move(sink)), pauses_(pauses), list_stops_(list_stops) {}
+                          StopPauses pauses = {}, StopSink stop_sink = nullptr)
+        : renderer_(host::RenderOptions{.depth = depth, .cast = true}), sink_(std::move(sink)),
+          stop_sink_(std::move(stop_sink)), pauses_(pauses) {}
 
     // The screen as it stands now: an "o" event unless nothing changed. The first one
     // draws the whole screen.
@@ -52,17 +55,19 @@ public:
     void give_terminal_back();
 
     std::uint64_t now() const { return now_; }
-    // Every event so far, when there is no sink.
+    // Every event and stop so far, when there is no sink.
     const std::vector<CastEvent>& events() const { return events_; }
     const std::vector<PageStop>& stops() const { return stops_; }
 
 private:
     void add(char code, std::string data);
+    void pass_stop_on();
 
     host::Renderer renderer_;
     Sink sink_;
+    StopSink stop_sink_;
     StopPauses pauses_;
-    bool list_stops_;  // only the page needs them: a cast's memory stays flat
+    std::optional<PageStop> stop_;  // the last stop, until its key's text is known
     bool started_ = false;
     bool after_stop_ = false;  // no event since the last stop's marker
     char named_ = 0;           // the character that marker's label names, if it names one

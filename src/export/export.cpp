@@ -1,5 +1,7 @@
 #include "export/export.h"
 
+#include <cstdio>
+
 #include "export/cast_recorder.h"
 #include "config/configuration.h"
 #include "input/key_names.h"
@@ -74,26 +76,51 @@ private:
     ReplayNotes& notes_;
 };
 
-// The page's list of stops: [{"t": seconds, "r": seconds on, "l": label, "k": key text,
+// A stop in the page's list [{"t": seconds, "r": seconds on, "l": label, "k": key text,
 // "s": commentary}, ...], with the page's lead in the times.
-std::string stops_json(const std::vector<PageStop>& stops, std::int64_t lead) {
-    std::string out = "[";
-    for (const PageStop& s : stops) {
-        if (out.size() > 1) out += ",\n";
-        out += "{\"t\": " + cast_seconds((tick_milliseconds(s.tick) + lead) * 1000);
-        out += ", \"r\": " + cast_seconds((tick_milliseconds(s.resume_tick) + lead) * 1000);
-        out += ", \"l\": " + json_string(s.label);
-        if (s.text) out += ", \"k\": " + json_string(*s.text);
-        if (!s.says.empty()) out += ", \"s\": " + json_string(s.says);
-        out += '}';
-    }
-    return out + "]";
+std::string stop_json(const PageStop& s, std::int64_t lead) {
+    std::string out = "{\"t\":" + cast_seconds((tick_milliseconds(s.tick) + lead) * 1000);
+    out += ",\"r\":" + cast_seconds((tick_milliseconds(s.resume_tick) + lead) * 1000);
+    out += ",\"l\":" + json_string(s.label);
+    if (s.text) out += ",\"k\":" + json_string(*s.text);
+    if (!s.says.empty()) out += ",\"s\":" + json_string(s.says);
+    return out + '}';
 }
 
-// Puts the editor's globals back as a run begins and ends, whatever way it ends.
-struct FreshRun {
-    FreshRun() { reset_replay_globals(); }
-    ~FreshRun() { reset_replay_globals(); }
+// The page's stops, kept in a temporary file while the cast goes into the page and copied
+// in after it, so that memory stays flat however many stops there are.
+class StopSpool {
+public:
+    StopSpool() : file_(std::tmpfile()), ok_(file_ && std::fputc('[', file_) != EOF) {}
+    ~StopSpool() {
+        if (file_) std::fclose(file_);
+    }
+    StopSpool(const StopSpool&) = delete;
+    StopSpool& operator=(const StopSpool&) = delete;
+
+    void put(const PageStop& stop, std::int64_t lead) {
+        const std::string text = (first_ ? "" : ",\n") + stop_json(stop, lead);
+        first_ = false;
+        ok_ = ok_ && std::fwrite(text.data(), 1, text.size(), file_) == text.size();
+    }
+    // False once the temporary file failed.
+    bool kept() const { return ok_; }
+    // The list, closed, into the sink; false when it could not be kept or handed on.
+    bool copy_to(const ByteSink& sink) {
+        ok_ = ok_ && std::fputc(']', file_) != EOF && std::fflush(file_) == 0 && std::fseek(file_, 0, SEEK_SET) == 0;
+        char buffer[65536];
+        while (ok_) {
+            const std::size_t n = std::fread(buffer, 1, sizeof buffer, file_);
+            if (n == 0) break;
+            ok_ = sink(std::string_view(buffer, n));
+        }
+        return ok_ && !std::ferror(file_);
+    }
+
+private:
+    std::FILE* file_;
+    bool ok_;
+    bool first_ = true;
 };
 
 }  // namespace
@@ -128,7 +155,7 @@ std::string replay_for_export(const fs::path& path, const std::optional<std::str
                               const std::optional<fs::path>& configuration, ReplayNotes& notes) {
     std::string error;
     pc::Pc machine;
-    FreshRun run;
+    FreshReplay fresh;
     ExportRole role(notes);
     try {
         select_screen_for_mode(machine.options().video_mode);
@@ -167,8 +194,8 @@ std::string replay_for_export(const fs::path& path, const std::optional<std::str
 
 ReplayResult replay_for_cast(const fs::path& path, const std::optional<std::string>& password,
                              const std::optional<fs::path>& configuration, const StopPauses& pauses,
-                             const CastRecorder::Sink& sink, bool list_stops) {
-    CastRecorder cast(sink, host::ColourDepth::ansi16, pauses, list_stops);
+                             const CastRecorder::Sink& sink, const CastRecorder::StopSink& stop_sink) {
+    CastRecorder cast(sink, host::ColourDepth::ansi16, pauses, stop_sink);
     ReplayResult result;
     result.error = replay_for_export(path, password, configuration, cast);
     if (!result.error.empty()) return result;
@@ -206,15 +233,25 @@ ExportResult export_tutorial(const ExportRequest& request, const ByteSink& given
     const std::int64_t lead = page ? page_lead_milliseconds : 0;
     const CastFormat format = request.format == ExportFormat::cast3 ? CastFormat::v3 : CastFormat::v2;
     CastWriter writer(format, header, sink, lead);
+    std::optional<StopSpool> stops;
+    CastRecorder::StopSink stop_sink;
+    if (page) {
+        stops.emplace();
+        stop_sink = [&stops, lead](const PageStop& s) { stops->put(s, lead); };
+    }
     ReplayResult replay = replay_for_cast(request.tutorial, request.password, request.configuration, request.pauses,
-                                          [&writer](const CastEvent& e) { writer.put(e); }, page);
+                                          [&writer](const CastEvent& e) { writer.put(e); }, stop_sink);
     if (!replay.error.empty()) {
         result.error = replay.error;
         return result;
     }
     written = written && writer.ok();
+    if (page && !stops->kept()) {
+        result.error = "the page's stops could not be kept in a temporary file";
+        return result;
+    }
     if (page) {
-        written = written && sink(parts->before_stops) && sink(stops_json(replay.stops, lead)) && sink(parts->end);
+        written = written && sink(parts->before_stops) && stops->copy_to(sink) && sink(parts->end);
     }
     if (!written) result.error = "the output could not be written";
     return result;

@@ -41,12 +41,12 @@ std::string replay_for_export(const std::filesystem::path& path, const std::opti
 
 // Replays the tutorial at `path` into a cast's events, with the colours of the player's
 // configuration file when one is given. A tutorial locked by a password is replayed only
-// with that password. With a sink every event goes there as it is made (the result holds
-// none), so that memory stays flat however long the tutorial is.
+// with that password. With a sink every event goes there as it is made, and every stop to
+// `stop_sink` (the result holds none), so that memory stays flat however long the tutorial is.
 ReplayResult replay_for_cast(const std::filesystem::path& path, const std::optional<std::string>& password,
                              const std::optional<std::filesystem::path>& configuration = std::nullopt,
                              const StopPauses& pauses = {}, const CastRecorder::Sink& sink = nullptr,
-                             bool list_stops = true);
+                             const CastRecorder::StopSink& stop_sink = nullptr);
 
 // The configuration the player reads, beside vktut: vkplay.VK, else the editor's vkedit.VK.
 std::optional<std::filesystem::path> player_configuration_beside(const std::filesystem::path& program);

@@ -86,12 +86,6 @@ private:
     std::span<const int> wanted_;
 };
 
-// Puts the replay's globals back as a run begins, and again when it is over.
-struct FreshReplay {
-    FreshReplay() { reset_replay_globals(); }
-    ~FreshReplay() { reset_replay_globals(); }
-};
-
 }  // namespace
 
 std::uint64_t seen_digest(const ReplayState& state) { return seen(state).value; }

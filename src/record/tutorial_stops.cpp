@@ -105,11 +105,6 @@ class StopsRole : public Role {
     std::vector<std::uint8_t> pending_;
 };
 
-struct FreshRun {
-    FreshRun() { reset_replay_globals(); }
-    ~FreshRun() { reset_replay_globals(); }
-};
-
 // The password record at the head, as it stands.
 std::vector<std::uint8_t> password_record() {
     std::vector<std::uint8_t> record;
@@ -135,7 +130,7 @@ Frame with_cursor_as_recorded(Frame f) {
 TutorialStops read_tutorial_stops(const fs::path& path, const std::optional<std::string>& password) {
     TutorialStops result;
     pc::Pc machine;
-    FreshRun run;
+    FreshReplay fresh;
     try {
         select_screen_for_mode(machine.options().video_mode);
         editor.tutorial_in =

@@ -80,4 +80,13 @@ extern EditorState editor;
 // the plain role in force. A role's own globals are its own to reset.
 void reset_replay_globals();
 
+// A replay inside a program that goes on afterwards (the exporter, the stops read for a
+// check or a cut): the globals reset as it begins and again when it is over, however it ends.
+struct FreshReplay {
+    FreshReplay() { reset_replay_globals(); }
+    ~FreshReplay() { reset_replay_globals(); }
+    FreshReplay(const FreshReplay&) = delete;
+    FreshReplay& operator=(const FreshReplay&) = delete;
+};
+
 }  // namespace vk

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "config/config_fixture.h"
-#include "fuzz/config_fuzz.cpp"  // the fuzz target's entry, built here without libFuzzer
+#include "support/config_fuzz_entry.h"
 
 namespace vk::test {
 namespace {

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "fuzz/export_fuzz.cpp"  // the fuzz target's entry, built here without libFuzzer
+#include "support/export_fuzz_entry.h"
 
 namespace vk::test {
 namespace {

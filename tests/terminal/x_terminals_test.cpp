@@ -1,12 +1,14 @@
-// vkedit in real terminals, kitty, xterm and urxvt under Xvfb, with xdotool's key events: a
-// tutorial of one key record per named key, each passed by the key itself; the hotkey (held
-// for real in kitty, F12 named on the screen in xterm), Alt-X, the mouse wheel, a French
-// layout's digits, French and German accented letters, urxvt's keypad, and the shell's
-// terminal clean afterwards. One terminal start for each terminal; skipped where a
-// terminal, Xvfb or xdotool is missing.
+// vkedit in real terminals under Xvfb, with xdotool's key events: a tutorial of one key
+// record per named key, each passed by the key itself, in kitty, xterm, urxvt, st,
+// alacritty, konsole, gnome-terminal and foot (in weston); the hotkey (held for real in
+// kitty, F12 named on the screen in xterm), Alt-X, the mouse wheel, a French layout's
+// digits, French and German accented letters, urxvt's keypad, GNU screen's Esc inside
+// xterm, and the shell's terminal clean afterwards. One terminal start for each terminal;
+// skipped where a terminal, Xvfb or xdotool is missing.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -88,7 +90,8 @@ class XTerminals : public ::testing::Test {
     }
 
     // Runs the shell commands in the terminal; the last one leaves a file "done".
-    void start(const std::vector<std::string>& terminal_argv, const std::string& commands) {
+    void start(const std::vector<std::string>& terminal_argv, const std::string& commands,
+               const std::vector<std::string>& env = {}) {
         write_file(dir / "run.sh", "cd " + dir.path() + "\nstty -a > stty-before.txt\n" +
                                        commands +
                                        "stty -a > stty-after.txt\n"
@@ -98,21 +101,25 @@ class XTerminals : public ::testing::Test {
         std::vector<std::string> argv = terminal_argv;
         argv.push_back(find_program("bash"));
         argv.push_back(dir / "run.sh");
-        terminal = std::make_unique<Background>(
-            argv, std::vector<std::string>{"DISPLAY=" + x->name(), "LIBGL_ALWAYS_SOFTWARE=1",
-                                           "LC_ALL=C.UTF-8", "VKEDIT_BELL=off"});
+        std::vector<std::string> all_env = {"DISPLAY=" + x->name(), "LIBGL_ALWAYS_SOFTWARE=1",
+                                            "LC_ALL=C.UTF-8", "VKEDIT_BELL=off"};
+        all_env.insert(all_env.end(), env.begin(), env.end());
+        terminal = std::make_unique<Background>(argv, all_env);
         ASSERT_TRUE(terminal->running());
     }
 
     // Presses each named key at its stop; the names of those that did not pass it. A key
-    // that does not pass is skipped with Space, which ends every key wait; so is a key the
-    // terminal keeps, unpressed, since what it opens would take the keys after it.
-    std::set<std::string> press_every_key(const std::string& log, const std::set<std::string>& kept = {}) {
+    // that does not pass is skipped with Space, which ends every key wait. A key the
+    // terminal keeps is pressed once, and Esc closes what it opened (a menu, a help mode)
+    // before Space. Keys in `unpressed` are skipped unpressed.
+    std::set<std::string> press_every_key(const std::string& log, const std::set<std::string>& kept = {},
+                                          const std::set<std::string>& unpressed = {}) {
         std::set<std::string> failed;
         for (std::size_t i = 0; i < keys.size(); ++i) {
-            EXPECT_TRUE(eventually([&] { return find_in_file(log, marker(i)) != std::string::npos; },
-                                   20s))
-                << "no stop for " << keys[i].name;
+            if (!eventually([&] { return find_in_file(log, marker(i)) != std::string::npos; }, 20s)) {
+                ADD_FAILURE() << "no stop for " << keys[i].name << ":\n" << read_file(log);
+                break;
+            }
             std::string next = i + 1 < keys.size() ? marker(i + 1) : "";
             auto passed = [&] {
                 return next.empty() ? file_exists(dir / "keys.exit")
@@ -121,16 +128,27 @@ class XTerminals : public ::testing::Test {
             if (is_character_keysym(keys[i].xdotool)) map_characters_from(i);
             // Should a terminal still read an old key map, the key goes wrong: try again.
             bool ok = false;
-            bool press = !keys[i].xdotool.empty() && !kept.contains(keys[i].name);
-            for (int attempt = 0; attempt < 3 && press && !ok; ++attempt) {
+            bool keeps = kept.contains(keys[i].name);
+            // The editor knows this terminal keeps the key: the stop offers Space.
+            if (keeps) {
+                std::size_t stop = find_in_file(log, marker(i));
+                EXPECT_TRUE(eventually([&] { return find_in_file(log, " or Space", stop) !=
+                                                    std::string::npos; }, 5s))
+                    << "no Space offered at " << keys[i].name;
+            }
+            bool press = !keys[i].xdotool.empty() && !unpressed.contains(keys[i].name);
+            for (int attempt = 0; attempt < (keeps ? 1 : 3) && press && !ok; ++attempt) {
                 x->xdotool({"key", keys[i].xdotool});
                 ok = eventually(passed, attempt == 0 ? 1500ms : 800ms);
             }
-            if (!ok) {
-                failed.insert(keys[i].name);
+            if (ok) continue;
+            failed.insert(keys[i].name);
+            for (int attempt = 0; attempt < 3 && !ok; ++attempt) {
+                if (keeps) x->xdotool({"key", "Escape"});
                 x->xdotool({"key", "space"});
-                EXPECT_TRUE(eventually(passed, 5s)) << "Space did not pass " << keys[i].name;
+                ok = eventually(passed, 5s);
             }
+            EXPECT_TRUE(ok) << "Space did not pass " << keys[i].name;
         }
         return failed;
     }
@@ -301,40 +319,100 @@ TEST_F(XTerminals, Kitty) {
 // pass there are the ones the README's table names.
 struct KeysInTerminal {
     const char* name;
-    std::vector<std::string> argv;  // starts the terminal; the command follows
+    std::vector<std::string> needs;  // programs
+    std::vector<std::string> argv;   // starts the terminal; the command follows
+    std::vector<std::string> env;
+    const char* window_class;           // of the X window that gets the keys
+    // A Wayland terminal in weston's window. weston builds its key map from the X layout's
+    // names, so the characters mapped on spare keys for the press cannot be typed there.
+    bool in_weston;
     std::set<std::string> kept;         // keys the terminal keeps for itself
     std::set<std::string> unreachable;  // beyond those of every terminal and the kept ones
 };
 
 void PrintTo(const KeysInTerminal& t, std::ostream* os) { *os << t.name; }
 
-class XTerminalKeys : public XTerminals, public ::testing::WithParamInterface<KeysInTerminal> {};
+class XTerminalKeys : public XTerminals, public ::testing::WithParamInterface<KeysInTerminal> {
+  protected:
+    // weston on the X display, with a Wayland socket of the test's own: the environment
+    // its clients need.
+    std::vector<std::string> start_weston() {
+        std::string runtime = dir / "xdg";
+        ::mkdir(runtime.c_str(), 0700);
+        weston = std::make_unique<Background>(
+            std::vector<std::string>{find_program("weston"), "--backend=x11-backend.so",
+                                     "--shell=kiosk-shell.so", "--socket=wayland-vk",
+                                     "--width=1000", "--height=700", "--use-pixman",
+                                     "--idle-time=0"},
+            std::vector<std::string>{"DISPLAY=" + x->name(), "XDG_RUNTIME_DIR=" + runtime});
+        EXPECT_TRUE(eventually([&] { return file_exists(runtime + "/wayland-vk"); }))
+            << "weston did not start";
+        return {"XDG_RUNTIME_DIR=" + runtime, "WAYLAND_DISPLAY=wayland-vk"};
+    }
+
+    std::unique_ptr<Background> weston;
+};
 
 TEST_P(XTerminalKeys, EveryNamedKeyButTheTerminalsOwn) {
     const KeysInTerminal& t = GetParam();
-    if (auto why = missing_programs({t.argv[0]}); !why.empty()) GTEST_SKIP() << why;
+    if (auto why = missing_programs(t.needs); !why.empty()) GTEST_SKIP() << why;
     ASSERT_TRUE(start_x()) << "Xvfb did not start";
-    std::vector<std::string> argv = t.argv;
+    std::vector<std::string> argv = t.argv, env = t.env;
     argv[0] = find_program(argv[0]);
-    start(argv, "script -qefc '" + bin_path("vkedit") + " ./keys.tut' keys.log; echo $? > keys.exit\n");
+    if (t.in_weston) {
+        std::vector<std::string> wayland = start_weston();
+        env.insert(env.end(), wayland.begin(), wayland.end());
+    }
+    start(argv, "script -qefc '" + bin_path("vkedit") + " ./keys.tut' keys.log; echo $? > keys.exit\n",
+          env);
     ASSERT_TRUE(eventually([&] { return find_in_file(dir / "keys.log", "Change password?") !=
-                                        std::string::npos; }, 20s));
+                                        std::string::npos; }, 30s));
+    // No window manager gives the window the focus: it is set by hand, since some
+    // terminals see the modifiers held only while they know they have it.
     x->xdotool({"mousemove", "100", "100"});
-    std::this_thread::sleep_for(200ms);
-    x->xdotool({"key", "n"});
-    std::set<std::string> failed = press_every_key(dir / "keys.log", t.kept);
+    x->xdotool({"search", "--sync", "--onlyvisible", "--class", t.window_class, "windowfocus",
+                "--sync"});
+    // A terminal in a compositor may get the keyboard a moment after it shows.
+    bool answered = false;
+    for (int attempt = 0; attempt < 5 && !answered; ++attempt) {
+        x->xdotool({"key", "n"});
+        answered = eventually([&] { return find_in_file(dir / "keys.log", marker(0)) !=
+                                           std::string::npos; }, 3s);
+    }
+    ASSERT_TRUE(answered) << "the question took no key:\n" << read_file(dir / "keys.log");
+    std::set<std::string> untyped;
+    for (const NamedKey& k : keys) {
+        if (t.in_weston && is_character_keysym(k.xdotool)) untyped.insert(k.name);
+    }
+    std::set<std::string> failed = press_every_key(dir / "keys.log", t.kept, untyped);
     std::set<std::string> expected = unreachable_everywhere;
     expected.insert(t.kept.begin(), t.kept.end());
+    expected.insert(untyped.begin(), untyped.end());
     expected.insert(t.unreachable.begin(), t.unreachable.end());
     EXPECT_EQ(listed(failed), listed(expected));
-    std::printf("%s: %zu of %zu named keys pass\n", t.name, keys.size() - failed.size(), keys.size());
+    std::printf("%s: %zu of %zu named keys pass", t.name, keys.size() - failed.size(), keys.size());
+    if (!untyped.empty()) std::printf(" (%zu characters not typed here)", untyped.size());
+    std::printf("\n");
 }
 
+// clang-format off
 const KeysInTerminal keys_in_terminals[] = {
-    {"urxvt", {"urxvt", "-geometry", "100x30+0+0", "-e"}, {"Alt-S"}, {}},
+    {"urxvt", {"urxvt"}, {"urxvt", "-geometry", "100x30+0+0", "-e"}, {}, "URxvt", false,
+     {"Alt-S"}, {}},
     // st sends Home for Ctrl-Home, and nothing of Ctrl for Ctrl+-.
-    {"st", {"st", "-g", "100x30+0+0", "-e"}, {}, {"Ctrl-Home", "Ctrl-_"}},
+    {"st", {"st"}, {"st", "-g", "100x30+0+0", "-e"}, {}, "st", false, {}, {"Ctrl-Home", "Ctrl-_"}},
+    // alacritty sends LF for keypad Enter and Ctrl-J alike, read as keypad Enter.
+    {"alacritty", {"alacritty"}, {"alacritty", "-o", "window.dimensions.columns=100", "-o",
+     "window.dimensions.lines=30", "-e"}, {}, "Alacritty", false, {"Ctrl-_"}, {"Ctrl-J"}},
+    {"konsole", {"konsole"}, {"konsole", "--nofork", "--separate", "-e"}, {}, "konsole", false,
+     {"Shift-F1", "Ctrl-_"}, {}},
+    // gnome-terminal's server starts on a D-Bus session of its own.
+    {"gnome_terminal", {"dbus-run-session", "gnome-terminal"}, {"dbus-run-session", "--",
+     "gnome-terminal", "--wait", "--geometry=100x30+0+0", "--"}, {"NO_AT_BRIDGE=1"},
+     "Gnome-terminal", false, {"F10", "Shift-F10", "Ctrl-_"}, {}},
+    {"foot", {"weston", "foot"}, {"foot"}, {}, "weston", true, {"Ctrl-_"}, {}},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Terminals, XTerminalKeys, ::testing::ValuesIn(keys_in_terminals),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -427,6 +505,56 @@ TEST_F(XTerminals, Xterm) {
     x->xdotool({"key", "y"});
     ASSERT_TRUE(eventually([&] { return file_exists(dir / "tour.exit"); }));
     EXPECT_EQ(read_file(dir / "tour.exit"), "0\n");
+    expect_shell_clean();
+}
+
+// GNU screen inside xterm: with mouse reports on, screen would hold a lone Esc back until
+// the next key. Esc passes its stop and closes the help screen by itself, no key after it,
+// and the key after it is no Alt key. What screen shows is read from screen itself.
+TEST_F(XTerminals, GnuScreenInsideXterm) {
+    if (auto why = missing_programs({"xterm", "screen"}); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_TRUE(start_x()) << "Xvfb did not start";
+    build_tutorial("rect 1,1 80x25 \" \"\ntext 1,1 \"=E=\"\nkey Esc\n"
+                   "text 1,1 \"=W=\"\nkey a\n",
+                   dir / "esc.tut");
+    write_file(dir / "screenrc", "autodetach off\nstartup_message off\n");
+    write_file(dir / "in-screen.sh", bin_path("vkedit") + " ./esc.tut; echo $? > esc.exit\n");
+    // A session folder of the test's own, so that no other screen is found.
+    std::string screens = dir / "screens";
+    start({find_program("xterm"), "-geometry", "100x30+0+0", "-e"},
+          "export SCREENDIR=" + screens + "\nmkdir -m 700 screens\n" +
+              "screen -S esc -c ./screenrc bash ./in-screen.sh\n");
+    RunOptions in_session;
+    in_session.env = {{"SCREENDIR", screens}};
+    int copies = 0;
+    auto shown = [&] {
+        std::string copy = dir / ("shown-" + std::to_string(++copies) + ".txt");
+        run_program({find_program("screen"), "-S", "esc", "-X", "hardcopy", copy}, in_session);
+        eventually([&] { return file_exists(copy); }, 1s);
+        return file_exists(copy) ? read_file(copy) : "";
+    };
+    auto shows = [&](const std::string& text) { return shown().find(text) != std::string::npos; };
+    ASSERT_TRUE(eventually([&] { return shows("Change password?"); })) << shown();
+    x->xdotool({"mousemove", "100", "100"});
+    std::this_thread::sleep_for(200ms);
+    x->xdotool({"key", "n"});
+    ASSERT_TRUE(eventually([&] { return shows("=E="); })) << shown();
+    x->xdotool({"key", "Escape"});
+    EXPECT_TRUE(eventually([&] { return shows("=W="); }, 3s)) << "Esc did not pass its stop alone:\n"
+                                                              << shown();
+    x->xdotool({"key", "F12"});
+    const std::string help = "vkedit: local commands";
+    ASSERT_TRUE(eventually([&] { return shows(help); })) << "no help screen:\n" << shown();
+    x->xdotool({"key", "Escape"});
+    EXPECT_TRUE(eventually([&] { std::string s = shown();
+                                 return s.find("=W=") != std::string::npos &&
+                                        s.find(help) == std::string::npos; }, 3s))
+        << "Esc did not close the help screen alone:\n" << shown();
+    x->xdotool({"key", "a"});
+    ASSERT_TRUE(eventually([&] { return file_exists(dir / "esc.exit") &&
+                                        !read_file(dir / "esc.exit").empty(); }, 5s))
+        << "the key after Esc did not pass its stop:\n" << shown();
+    EXPECT_EQ(read_file(dir / "esc.exit"), "0\n");
     expect_shell_clean();
 }
 

@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "fuzz/text_form_fuzz.cpp"  // the fuzz target's entry, built here without libFuzzer
+#include "support/text_form_fuzz_entry.h"
 
 namespace vk::test {
 namespace {

@@ -18,8 +18,32 @@
   var keyButton = document.getElementById("key");
   var transcript = document.getElementById("transcript");
 
-  // {t: seconds, r: seconds it goes on at, l: label, k: the key's text, s: a commentary}
-  var stops = JSON.parse(document.getElementById("stops").textContent);
+  // The stops, kept small (a long tutorial has thousands): the times in typed arrays, one
+  // string for each label however many stops share it, key texts and commentaries by stop.
+  var count = 0, times, resumes, labels = [], keyTexts = [], commentaries = {};
+  (function () {
+    var element = document.getElementById("stops");
+    // [{t: seconds, r: seconds it goes on at, l: label, k: the key's text, s: a commentary}]
+    var list = JSON.parse(element.textContent);
+    element.textContent = "";
+    count = list.length;
+    times = new Float64Array(count);
+    resumes = new Float64Array(count);
+    var shared = Object.create(null);
+    for (var i = 0; i < count; i++) {
+      var s = list[i];
+      times[i] = s.t;
+      resumes[i] = s.r;
+      labels[i] = shared[s.l] || (shared[s.l] = s.l);
+      keyTexts[i] = s.k;
+      if (s.s) commentaries[i] = s.s;
+    }
+  })();
+
+  // Stop `index` as one object, made when it is needed.
+  function stopAt(index) {
+    return { t: times[index], r: resumes[index], l: labels[index], k: keyTexts[index], s: commentaries[index] };
+  }
 
   // Keys a browser keeps for itself and never hands to a page: such a stop says so at
   // once and takes Space or a tap instead.
@@ -120,24 +144,24 @@
   // The transcript: every stop in order, numbered as vkplay counts them, each a link. It
   // is built a part at a time once the player runs, so that a long tutorial's thousands of
   // stops do not hold up the screen.
-  var links = [];
+  var built = 0;  // stops in the transcript so far
   var markedIndex = -1;
   function buildTranscript(from) {
     var part = document.createDocumentFragment();
-    var end = Math.min(stops.length, from + 500);
+    var end = Math.min(count, from + 500);
     for (var i = from; i < end; i++) {
       var item = document.createElement("li");
       var link = document.createElement("a");
       link.href = "#stop-" + (i + 1);
-      link.textContent = stopText(stops[i]);
-      if (stops[i].l === "commentary") item.className = "commentary";
+      link.textContent = stopText(stopAt(i));
+      if (labels[i] === "commentary") item.className = "commentary";
       item.appendChild(link);
       part.appendChild(item);
-      links.push(link);
     }
     transcript.appendChild(part);
+    built = end;
     if (markedIndex >= from && markedIndex < end) mark(markedIndex);
-    if (end < stops.length) setTimeout(function () { buildTranscript(end); }, 0);
+    if (end < count) setTimeout(function () { buildTranscript(end); }, 0);
   }
 
   var player = null;
@@ -153,7 +177,7 @@
       marked.classList.remove("current");
       marked.removeAttribute("aria-current");
     }
-    marked = index >= 0 && index < links.length ? links[index] : null;
+    marked = index >= 0 && index < built ? transcript.children[index].firstChild : null;
     if (marked) {
       marked.classList.add("current");
       marked.setAttribute("aria-current", "step");
@@ -170,7 +194,7 @@
   }
 
   function atStop(index) {
-    var stop = stops[index];
+    var stop = stopAt(index);
     waiting = index;
     passed = index;
     screen.dataset.stop = String(index);
@@ -198,7 +222,7 @@
 
   // The learner passes the stop: what is left of its pause is skipped.
   function pass() {
-    var stop = stops[waiting];
+    var stop = stopAt(waiting);
     playing();
     if (stop.r > stop.t) {
       Promise.resolve(player.seek(stop.r - before)).then(function () { return player.play(); });
@@ -231,7 +255,7 @@
     ended = false;
     goal = index < 0 ? 0 : index;
     playing();
-    var at = index < 0 ? 0 : stops[index].t - before;
+    var at = index < 0 ? 0 : times[index] - before;
     Promise.resolve(player.pause())
       .then(function () { return player.seek(at); })
       .then(function () { return player.play(); });
@@ -241,7 +265,7 @@
     var m = /^#stop-([0-9]+)$/.exec(location.hash);
     if (!m) return -1;
     var n = Number(m[1]);
-    return n >= 1 && n <= stops.length ? n - 1 : -1;
+    return n >= 1 && n <= count ? n - 1 : -1;
   }
 
   var audio = null;
@@ -285,7 +309,7 @@
       }
       return;
     }
-    var stop = stops[waiting];
+    var stop = stopAt(waiting);
     if (ends(stop, ev)) {
       // The stop's key is the page's, even where the browser would have used it.
       ev.preventDefault();
@@ -302,13 +326,13 @@
   keyButton.addEventListener("click", goOn);
   stage.addEventListener("click", function () {
     stage.focus();
-    if ((waiting >= 0 && stops[waiting].l === "commentary") || ended) goOn();
+    if ((waiting >= 0 && labels[waiting] === "commentary") || ended) goOn();
   });
   document.getElementById("restart").addEventListener("click", function () {
     playTo(-1);
   });
   document.getElementById("back").addEventListener("click", function () {
-    var from = waiting >= 0 ? waiting : ended ? stops.length : passed + 1;
+    var from = waiting >= 0 ? waiting : ended ? count : passed + 1;
     playTo(from - 1);
   });
   transcript.addEventListener("click", function (ev) {
@@ -341,6 +365,6 @@
   if (start >= 0) {
     playTo(start);
   } else {
-    say(stops.length ? "Playing..." : "Playing (this tutorial has no stops)...", null, null);
+    say(count ? "Playing..." : "Playing (this tutorial has no stops)...", null, null);
   }
 })();

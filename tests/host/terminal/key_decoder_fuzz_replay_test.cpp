@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "fuzz/key_decoder_fuzz.cpp"  // the fuzz target's entry, built here without libFuzzer
+#include "support/key_decoder_fuzz_entry.h"
 
 namespace vk::test {
 namespace {
