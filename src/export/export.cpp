@@ -240,7 +240,11 @@ ExportResult export_tutorial(const ExportRequest& request, const ByteSink& given
         stop_sink = [&stops, lead](const PageStop& s) { stops->put(s, lead); };
     }
     ReplayResult replay = replay_for_cast(request.tutorial, request.password, request.configuration, request.pauses,
-                                          [&writer](const CastEvent& e) { writer.put(e); }, stop_sink);
+                                          [&writer, page](const CastEvent& e) {
+                                              // The page pauses at its stops itself.
+                                              if (!page || e.code != 'm') writer.put(e);
+                                          },
+                                          stop_sink);
     if (!replay.error.empty()) {
         result.error = replay.error;
         return result;

@@ -1,15 +1,21 @@
-// Plays the cast of this page and stops at each of its markers, as the player does at a
-// stop: a key marker waits for the key it names (Space always goes on), a commentary
-// waits for any key. A wrong key beeps and flashes the screen. The web player parses the
-// cast itself; the stops come from the exporter as a list of their own, with the time
-// at which each goes on (behind the pause the cast makes for players that do not wait).
+// Plays the cast of this page and stops at each stop, as the player does: a key stop
+// waits for the key it names (Space always goes on), a commentary waits for any key. A
+// wrong key beeps and flashes the screen. The web player parses the cast itself; the
+// stops come from the exporter as a list of their own, with the time at which each goes
+// on (behind the pause the cast makes for players that do not wait). The page's cast has
+// no markers (the player would keep objects of its own for each): the page pauses the
+// player at each stop's time itself.
 (function () {
   "use strict";
 
-  // Going back to a stop seeks to just before it and plays into it, which stops there
-  // with the screen the stop shows. Ticks are 55 ms apart, so this is well between them;
-  // the exporter puts every event 1 ms late, so that nothing stands at 0.
+  // The player shows every event up to and including the time it seeks to, so a seek to
+  // a stop's time shows the stop's screen, and going on seeks to just before the time it
+  // goes on at. Ticks are 55 ms apart, so this is well between them; the exporter puts
+  // every event 1 ms late, so that nothing stands at 0.
   var before = 0.0005;
+  // The timer that pauses at the next stop fires this early, and the seek forward to the
+  // stop's time does the rest: no output after the stop is ever shown.
+  var early = 0.04;
 
   var stage = document.getElementById("stage");
   var screen = document.getElementById("screen");
@@ -167,7 +173,8 @@
   var player = null;
   var waiting = -1;   // the stop waited at, or -1 while playing
   var passed = -1;    // the last stop reached
-  var goal = 0;       // going to a stop: markers before this one are played through
+  var next = 0;       // while playing: the stop it pauses at
+  var run = 0;        // counts the plays, so that the timer of an earlier one does nothing
   var ended = false;
   var marked = null;
 
@@ -220,28 +227,58 @@
     say("Playing...", null, null);
   }
 
-  // The learner passes the stop: what is left of its pause is skipped.
-  function pass() {
-    var stop = stopAt(waiting);
+  // Plays from `from` seconds on until stop `index` (to the end when there is none).
+  // The first time, the player is still to load its cast: it plays from the start or
+  // seeks without a pause first.
+  var started = false;
+  function playFrom(from, index) {
+    var mine = ++run;
+    ended = false;
+    next = index;
     playing();
-    if (stop.r > stop.t) {
-      Promise.resolve(player.seek(stop.r - before)).then(function () { return player.play(); });
-    } else {
-      player.play();
-    }
-  }
-
-  function onMarker(m) {
-    if (m.index < goal) {
-      // Markers at one time pause one after another; play through to the one asked for.
-      setTimeout(function () { player.play(); }, 0);
+    var paused = started ? Promise.resolve(player.pause()) : Promise.resolve();
+    var first = !started;
+    started = true;
+    if (index < count && times[index] <= from + before) {
+      paused
+        .then(function () { return player.seek(times[index]); })
+        .then(function () { if (mine === run) atStop(index); });
       return;
     }
-    goal = 0;
-    atStop(m.index);
+    paused
+      .then(function () { return first && from === 0 ? null : player.seek(from); })
+      .then(function () { return player.play(); })
+      .then(function () { if (mine === run && index < count) watch(mine); });
+  }
+
+  // Waits until the player is close to the next stop's time, then stops there.
+  function watch(mine) {
+    if (mine !== run) return;
+    var now = player.getCurrentTime();
+    var left = times[next] - (typeof now === "number" ? now : 0);
+    if (left > early) {
+      setTimeout(function () { watch(mine); }, (left - early) * 1000);
+      return;
+    }
+    var index = next;
+    Promise.resolve(player.pause())
+      .then(function () {
+        // Late beyond the stop's quiet pause, the player has shown what comes after it.
+        var at = player.getCurrentTime();
+        var over = at > times[index] + before && at >= resumes[index];
+        return at < times[index] || over ? player.seek(times[index]) : null;
+      })
+      .then(function () { if (mine === run) atStop(index); });
+  }
+
+  // The learner passes the stop: what is left of its pause is skipped.
+  function pass() {
+    var index = waiting;
+    playFrom(Math.max(resumes[index] - before, times[index]), index + 1);
   }
 
   function onEnded() {
+    ++run;
     ended = true;
     waiting = -1;
     screen.dataset.stop = "end";
@@ -249,16 +286,13 @@
     say("The end. Press Space or tap to play it again.", "The end. Press Space to play it again", "Play again");
   }
 
-  // Plays from the start into stop `index` (or from the very start when index is -1),
-  // in fast-forward up to it.
+  // Goes to stop `index` at once, or plays from the very start when index is -1.
   function playTo(index) {
-    ended = false;
-    goal = index < 0 ? 0 : index;
-    playing();
-    var at = index < 0 ? 0 : times[index] - before;
-    Promise.resolve(player.pause())
-      .then(function () { return player.seek(at); })
-      .then(function () { return player.play(); });
+    if (index < 0) {
+      playFrom(0, 0);
+    } else {
+      playFrom(times[index], index);
+    }
   }
 
   function stopFromAddress() {
@@ -351,20 +385,15 @@
   var castElement = document.getElementById("cast");
   var start = stopFromAddress();
   player = AsciinemaPlayer.create({ data: castElement.textContent }, screen, {
-    autoPlay: start < 0,
-    pauseOnMarkers: true,
+    autoPlay: false,
     controls: false,
     fit: "width",
     terminalFontFamily: '"vkedit cp437", "DejaVu Sans Mono", monospace'
   });
   // The player holds the cast now; the page's copy is not needed again.
   castElement.textContent = "";
-  player.addEventListener("marker", onMarker);
   player.addEventListener("ended", onEnded);
   setTimeout(function () { buildTranscript(0); }, 0);
-  if (start >= 0) {
-    playTo(start);
-  } else {
-    say(count ? "Playing..." : "Playing (this tutorial has no stops)...", null, null);
-  }
+  playTo(start);
+  if (start < 0 && !count) say("Playing (this tutorial has no stops)...", null, null);
 })();
