@@ -15,12 +15,35 @@ constexpr int longest_run = 256;  // a one-byte count of 00 stands for 256
 constexpr int text_run_head = 4, horizontal_run_size = 5, vertical_run_size = 5;
 constexpr int rectangle_size = 6, block_move_size = 7;
 
+// Sixteen bytes compared at once: a lane of -1 where a comparison holds.
+using Lanes = signed char __attribute__((vector_size(16)));
+static_assert(row_bytes % sizeof(Lanes) == 0);
+
+Lanes lanes_at(const std::uint8_t* p) {
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// The sum of lanes that hold at most 15 each, by a multiplication.
+int lane_sum(Lanes v) {
+    std::uint64_t half[2];
+    std::memcpy(half, &v, sizeof half);
+    return static_cast<int>(((half[0] + half[1]) * 0x0101010101010101ULL) >> 56);
+}
+
 // One plane of the screen: the byte each cell is to hold, and whether it must be written.
 struct Plane {
     int parity = 0;  // 0 characters, 1 attributes
     std::array<std::uint8_t, cells> target{};
     std::array<bool, cells> need{};
 };
+
+// The first needed cell from `from` on, or `cells`.
+int next_needed(const Plane& p, int from) {
+    const void* at = std::memchr(p.need.data() + from, true, static_cast<std::size_t>(cells - from));
+    return at ? static_cast<int>(static_cast<const bool*>(at) - p.need.data()) : cells;
+}
 
 struct Run {
     bool text = true;  // a text run; else a horizontal run of target[start]
@@ -52,32 +75,44 @@ int text_cost(int length) {
 // only horizontal runs that started before it can land (at most 256 cells on); outside the
 // window the walk would only skip, so the cover it finds is the same as a walk of the
 // whole screen would find.
+//
+// Where nothing is needed the walk settles: 256 cells after a needed cell no horizontal
+// run from before can land any more, and a text run going on costs more than a new one,
+// so each cell is skipped at the same cost and a text run would start there afresh. The
+// walk fills such stretches in one go up to where the next needed cell's own byte begins
+// (a horizontal run from there may cover it). After the last needed cell only skipping
+// is left to choose.
 int plan_runs(const Plane& p, std::vector<Run>* runs, int* walk_cost = nullptr) {
     enum How : std::uint8_t { none, skip, end_text, horizontal, start_text, continue_text };
-    const auto first_need = std::find(p.need.begin(), p.need.end(), true);
-    if (first_need == p.need.end()) {
+    const int first = next_needed(p, 0);
+    if (first == cells) {
         if (walk_cost) *walk_cost = 0;
         return 0;  // nothing to cover
     }
-    const int first = static_cast<int>(first_need - p.need.begin());
-    const int last = cells - 1 - static_cast<int>(std::find(p.need.rbegin(), p.need.rend(), true) - p.need.rbegin());
+    const auto* last_need = static_cast<const bool*>(memrchr(p.need.data(), true, cells));
+    const int last = static_cast<int>(last_need - p.need.data());
     const int begin = std::max(0, first - (longest_run - 1));
     const int end = std::min(cells, last + longest_run + 1);  // the walk's last position
     std::array<int, cells + 1> out_cost, in_cost;  // after cell i-1: outside / inside a text run
     std::array<How, cells + 1> out_how, in_how;
     std::array<std::int16_t, cells + 1> out_length;
     std::array<std::int16_t, cells> same;  // equal targets from cell i on, at most 256
-    const int same_from = std::min(cells - 1, end + longest_run);
-    same[same_from] = 1;
-    for (int i = same_from - 1; i >= begin; --i) {
+    int same_last = 1;
+    while (last + same_last < cells && same_last < longest_run &&
+           p.target[last + same_last] == p.target[last]) {
+        ++same_last;
+    }
+    same[last] = static_cast<std::int16_t>(same_last);
+    for (int i = last - 1; i >= begin; --i) {
         same[i] = p.target[i] == p.target[i + 1]
                       ? static_cast<std::int16_t>(std::min(same[i + 1] + 1, longest_run))
                       : std::int16_t{1};
     }
-    std::fill(out_cost.begin() + begin, out_cost.end(), unreachable);
-    std::fill(in_cost.begin() + begin, in_cost.end(), unreachable);
-    std::fill(out_how.begin() + begin, out_how.end(), none);
-    std::fill(in_how.begin() + begin, in_how.end(), none);
+    // No run lands past the walk's end.
+    std::fill(out_cost.begin() + begin, out_cost.begin() + end + 1, unreachable);
+    std::fill(in_cost.begin() + begin, in_cost.begin() + end + 1, unreachable);
+    std::fill(out_how.begin() + begin, out_how.begin() + end + 1, none);
+    std::fill(in_how.begin() + begin, in_how.begin() + end + 1, none);
     out_cost[begin] = 0;
     auto relax = [](int& cost, How& how, int value, How by) {
         if (value < cost) {
@@ -85,9 +120,26 @@ int plan_runs(const Plane& p, std::vector<Run>* runs, int* walk_cost = nullptr) 
             how = by;
         }
     };
-    for (int i = begin; i <= end; ++i) {
+    int settled = begin + 1;  // where a stretch with nothing needed has settled
+    int next_need = first;
+    for (int i = begin; i <= last; ++i) {
         relax(out_cost[i], out_how[i], in_cost[i], end_text);
-        if (i == end) break;
+        if (p.need[i]) {
+            settled = i + longest_run + 1;
+        } else if (i >= settled && out_how[i] == skip && in_how[i] == start_text &&
+                   in_cost[i] == out_cost[i] + text_run_head + 1) {
+            if (next_need < i) next_need = next_needed(p, i);  // there is one: `last` is needed
+            int until = next_need;
+            while (until > i && p.target[until - 1] == p.target[next_need]) --until;
+            if (until > i + 1) {
+                std::fill(out_cost.begin() + i + 1, out_cost.begin() + until + 1, out_cost[i]);
+                std::fill(out_how.begin() + i + 1, out_how.begin() + until + 1, skip);
+                std::fill(in_cost.begin() + i + 1, in_cost.begin() + until + 1, in_cost[i]);
+                std::fill(in_how.begin() + i + 1, in_how.begin() + until + 1, start_text);
+                i = until - 1;
+                continue;
+            }
+        }
         if (out_cost[i] < unreachable) {
             if (!p.need[i]) relax(out_cost[i + 1], out_how[i + 1], out_cost[i], skip);
             relax(in_cost[i + 1], in_how[i + 1], out_cost[i] + text_run_head + 1, start_text);
@@ -102,6 +154,8 @@ int plan_runs(const Plane& p, std::vector<Run>* runs, int* walk_cost = nullptr) 
             relax(in_cost[i + 1], in_how[i + 1], in_cost[i] + 1, continue_text);
         }
     }
+    relax(out_cost[last + 1], out_how[last + 1], in_cost[last + 1], end_text);
+    for (int i = last + 1; i < end; ++i) relax(out_cost[i + 1], out_how[i + 1], out_cost[i], skip);
     if (runs) {
         bool inside = false;
         int text_end = 0;
@@ -160,8 +214,8 @@ PlaneCover plan_plane(const Plane& plane) {
     int best = 0;
     const int runs_alone_cost = plan_runs(work, &runs_alone, &best);
     std::array<bool, cells> tried{};
-    for (int i = 0; i < cells; ++i) {
-        if (!work.need[i] || tried[i]) continue;
+    for (int i = next_needed(work, 0); i < cells; i = next_needed(work, i + 1)) {
+        if (tried[i]) continue;
         const std::uint8_t byte = plane.target[i];
         const int column = i % columns, row = i / columns;
         // Widest first, then tallest first.
@@ -241,40 +295,55 @@ Planned plan_change(const Cells& from, const Cells& to, bool whole, const std::v
     return p;
 }
 
-bool needed(const Cells& from, const Cells& to, int cell, int parity, const std::vector<bool>* skip) {
-    const int at = 2 * cell + parity;
-    return from[at] != to[at] && !(parity == 0 && skip && (*skip)[cell]);
+// The bytes of the screen a change must write: 1 where `to` differs from `from`, but for
+// characters the caller writes itself.
+using Wanted = std::array<std::uint8_t, screen_bytes>;
+
+Wanted wanted_bytes(const Cells& from, const Cells& to, const std::vector<bool>* skip) {
+    Wanted w;
+    for (std::size_t i = 0; i < w.size(); i += sizeof(Lanes)) {
+        const Lanes differ = -(lanes_at(from.data() + i) != lanes_at(to.data() + i));
+        std::memcpy(w.data() + i, &differ, sizeof differ);
+    }
+    if (skip) {
+        for (int i = 0; i < cells; ++i) {
+            if ((*skip)[i]) w[2 * i] = 0;
+        }
+    }
+    return w;
 }
 
 // The planes with anything to write: each takes a record, 5 bytes at the least.
-int planes_changed(const Cells& from, const Cells& to, const std::vector<bool>* skip) {
-    int n = 0;
-    for (int parity : {0, 1}) {
-        for (int i = 0; i < cells; ++i) {
-            if (needed(from, to, i, parity, skip)) {
-                ++n;
-                break;
-            }
-        }
-    }
-    return n;
+int planes_changed(const Wanted& w) {
+    Lanes any{};
+    for (std::size_t i = 0; i < w.size(); i += sizeof(Lanes)) any |= lanes_at(w.data() + i);
+    bool plane[2] = {false, false};
+    for (std::size_t lane = 0; lane < sizeof(Lanes); ++lane) plane[lane % 2] |= any[lane] != 0;
+    return plane[0] + plane[1];
 }
 
 // Needed cells unlike every cell beside them (along the screen's order, above and below):
 // no record of one byte writes such a cell with another, so each costs a byte at the least.
-int lone_cells(const Cells& from, const Cells& to, const std::vector<bool>* skip) {
+// (Beyond the screen's edges the cells compared are arbitrary, which can only lower it.)
+int lone_cells(const Wanted& w, const Cells& to) {
+    constexpr std::size_t edge = row_bytes;
+    std::array<std::uint8_t, screen_bytes + 2 * edge> t{};
+    std::copy(to.begin(), to.end(), t.begin() + edge);
     int n = 0;
-    for (int parity : {0, 1}) {
-        const std::uint8_t* t = to.data() + parity;
-        for (int i = 0; i < cells; ++i) {
-            if (!needed(from, to, i, parity, skip)) continue;
-            const std::uint8_t b = t[2 * i];
-            n += (i == 0 || t[2 * (i - 1)] != b) && (i + 1 == cells || t[2 * (i + 1)] != b) &&
-                 (i < columns || t[2 * (i - columns)] != b) &&
-                 (i + columns >= cells || t[2 * (i + columns)] != b);
+    Lanes count{};
+    int counted = 0;
+    for (std::size_t i = 0; i < w.size(); i += sizeof(Lanes)) {
+        const std::uint8_t* at = t.data() + edge + i;
+        const Lanes b = lanes_at(at);
+        count += lanes_at(w.data() + i) & (b != lanes_at(at - 2)) & (b != lanes_at(at + 2)) &
+                 (b != lanes_at(at - row_bytes)) & (b != lanes_at(at + row_bytes));
+        if (++counted == 15) {  // a lane holds 15 before lane_sum
+            n += lane_sum(count);
+            count = Lanes{};
+            counted = 0;
         }
     }
-    return n;
+    return n + lane_sum(count);
 }
 
 // A bound under what a change costs however it is covered. A record of one byte (a run,
@@ -282,11 +351,11 @@ int lone_cells(const Cells& from, const Cells& to, const std::vector<bool>* skip
 // other (along the screen's order or one above the other) that hold that byte; a text run
 // costs a byte or more a cell. So a needed cell whose area of like cells, so joined, is k
 // cells large costs at least min(k, 5) / k.
-int cost_floor(const Cells& from, const Cells& to, const std::vector<bool>* skip) {
+int cost_floor(const Wanted& w, const Cells& to) {
     constexpr int record_least = horizontal_run_size;
     double least = 0;
     std::array<std::int16_t, cells> parent;
-    std::array<std::int16_t, cells> size, wanted;  // wanted: needed cells
+    std::array<std::int16_t, cells> size, needs;  // needs: needed cells in the area
     auto root = [&](int i) {
         while (parent[i] != i) i = parent[i] = parent[parent[i]];
         return i;
@@ -297,7 +366,7 @@ int cost_floor(const Cells& from, const Cells& to, const std::vector<bool>* skip
         if (size[a] < size[b]) std::swap(a, b);
         parent[b] = static_cast<std::int16_t>(a);
         size[a] = static_cast<std::int16_t>(size[a] + size[b]);
-        wanted[a] = static_cast<std::int16_t>(wanted[a] + wanted[b]);
+        needs[a] = static_cast<std::int16_t>(needs[a] + needs[b]);
     };
     for (int parity : {0, 1}) {
         const std::uint8_t* t = to.data() + parity;
@@ -305,8 +374,8 @@ int cost_floor(const Cells& from, const Cells& to, const std::vector<bool>* skip
         for (int i = 0; i < cells; ++i) {
             parent[i] = static_cast<std::int16_t>(i);
             size[i] = 1;
-            wanted[i] = needed(from, to, i, parity, skip);
-            any = any || wanted[i];
+            needs[i] = w[2 * i + parity];
+            any = any || needs[i];
         }
         if (!any) continue;
         for (int i = 0; i < cells; ++i) {
@@ -314,9 +383,9 @@ int cost_floor(const Cells& from, const Cells& to, const std::vector<bool>* skip
             if (i + columns < cells && t[2 * i] == t[2 * (i + columns)]) join(i, i + columns);
         }
         for (int i = 0; i < cells; ++i) {
-            if (parent[i] != i || !wanted[i]) continue;
-            least += size[i] <= record_least ? wanted[i]
-                                             : double(record_least) * wanted[i] / size[i];
+            if (parent[i] != i || !needs[i]) continue;
+            least += size[i] <= record_least ? needs[i]
+                                             : double(record_least) * needs[i] / size[i];
         }
     }
     return static_cast<int>(least);
@@ -361,22 +430,15 @@ void emit_plane(std::vector<std::uint8_t>& out, const Plane& plane, const PlaneC
     }
 }
 
-// Bytes alike in a row of each screen, sixteen at a time.
+// Bytes alike in a row of each screen.
 int equal_bytes(const Cells& a, int row_a, const Cells& b, int row_b) {
-    using Lanes = signed char __attribute__((vector_size(16)));
-    static_assert(row_bytes % sizeof(Lanes) == 0);
     const std::uint8_t* pa = a.data() + row_a * row_bytes;
     const std::uint8_t* pb = b.data() + row_b * row_bytes;
     Lanes alike{};  // at most 10 a lane
     for (std::size_t i = 0; i < row_bytes; i += sizeof(Lanes)) {
-        Lanes va, vb;
-        std::memcpy(&va, pa + i, sizeof va);
-        std::memcpy(&vb, pb + i, sizeof vb);
-        alike -= va == vb;  // a lane of -1 where they are alike
+        alike -= lanes_at(pa + i) == lanes_at(pb + i);
     }
-    int n = 0;
-    for (std::size_t lane = 0; lane < sizeof(Lanes); ++lane) n += alike[lane];
-    return n;
+    return lane_sum(alike);
 }
 
 struct Move {
@@ -388,6 +450,35 @@ struct Move {
 int equal_cell(const Cells& a, int cell_a, const Cells& b, int cell_b) {
     return (a[2 * cell_a] == b[2 * cell_b]) + (a[2 * cell_a + 1] == b[2 * cell_b + 1]);
 }
+
+constexpr int widest_shift = 16;  // cells a move along a row goes at most
+
+// A row of the screen as it stands, for weighing moves of it along itself.
+class Beside {
+  public:
+    Beside(const Cells& from, int row) : row_(row) {
+        std::copy_n(from.begin() + row * row_bytes, row_bytes, padded_.begin() + margin);
+    }
+    // The bytes of the row in `to` that the row moved by `shift` cells makes right and
+    // that are wrong as it stands: no stretch of that move gains more. (Past the row's
+    // ends it compares with zeros, which can only raise the bound.)
+    int gain_at_most(const Cells& to, int shift) const {
+        const std::uint8_t* want = to.data() + row_ * row_bytes;
+        const std::uint8_t* moved = padded_.data() + margin + 2 * shift;
+        const std::uint8_t* stays = padded_.data() + margin;
+        Lanes made{};
+        for (std::size_t i = 0; i < row_bytes; i += sizeof(Lanes)) {
+            const Lanes w = lanes_at(want + i);
+            made -= (w == lanes_at(moved + i)) & (w != lanes_at(stays + i));
+        }
+        return lane_sum(made);
+    }
+
+  private:
+    static constexpr int margin = 2 * widest_shift;
+    int row_;
+    std::array<std::uint8_t, row_bytes + 2 * margin> padded_{};
+};
 
 // The largest gain of a run of rows moved by the same distance (a scroll), or of cells of
 // one row moved along it (text inserted or deleted in a line).
@@ -415,12 +506,12 @@ Move best_move(const Cells& from, const Cells& to) {
             }
         }
     }
-    constexpr int widest_shift = 16;
     for (int r = 0; r < rows; ++r) {
         // A move along the row gains at most the bytes that differ in it.
         if (row_bytes - stay[r] <= best.gain) continue;
+        const Beside beside(from, r);
         for (int shift = -widest_shift; shift <= widest_shift; ++shift) {
-            if (shift == 0) continue;
+            if (shift == 0 || beside.gain_at_most(to, shift) <= best.gain) continue;
             int first = std::max(0, -shift), last = std::min(columns, columns - shift);
             int sum = 0, start = first;
             for (int c = first; c < last; ++c) {
@@ -449,13 +540,14 @@ void append_screen_changes(std::vector<std::uint8_t>& out, const Cells& from, co
     // work and rarely the answer.
     std::unique_ptr<Planned> planned;
     int least = 0, bounds_tried = 0;
+    Wanted wanted{};
     auto costs_more_than = [&](int bytes) {
         // Each bound is dearer and closer than the one before.
         while (!planned && least <= bytes && bounds_tried < 3) {
-            ++bounds_tried;
-            least = std::max(least, bounds_tried == 1   ? planes_changed(now, to, skip_characters) * horizontal_run_size
-                                    : bounds_tried == 2 ? lone_cells(now, to, skip_characters)
-                                                        : cost_floor(now, to, skip_characters));
+            if (bounds_tried++ == 0) wanted = wanted_bytes(now, to, skip_characters);
+            least = std::max(least, bounds_tried == 1   ? planes_changed(wanted) * horizontal_run_size
+                                    : bounds_tried == 2 ? lone_cells(wanted, to)
+                                                        : cost_floor(wanted, to));
         }
         if (!planned && least > bytes) return true;
         if (!planned) planned = std::make_unique<Planned>(plan_change(now, to, whole, skip_characters));
