@@ -278,7 +278,13 @@
   }
 
   function onEnded() {
-    ++run;
+    var mine = ++run;
+    if (waiting < 0 && next < count) {
+      // Played past a stop (the timer came late, and the stop had no pause after it).
+      var index = next;
+      Promise.resolve(player.seek(times[index])).then(function () { if (mine === run) atStop(index); });
+      return;
+    }
     ended = true;
     waiting = -1;
     screen.dataset.stop = "end";
