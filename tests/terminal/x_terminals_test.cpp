@@ -381,10 +381,11 @@ TEST_P(XTerminalKeys, EveryNamedKeyButTheTerminalsOwn) {
         std::vector<std::string> wayland = start_weston();
         env.insert(env.end(), wayland.begin(), wayland.end());
     }
+    // gnome-terminal starts its server and desktop portals first: slow under load.
     start(argv, "script -qefc '" + bin_path("vkedit") + " ./keys.tut' keys.log; echo $? > keys.exit\n",
           env);
     ASSERT_TRUE(eventually([&] { return find_in_file(dir / "keys.log", "Change password?") !=
-                                        std::string::npos; }, 30s));
+                                        std::string::npos; }, 60s));
     focus(t.window_class);
     ASSERT_TRUE(answer_no([&] { return find_in_file(dir / "keys.log", marker(0)) != std::string::npos; }))
         << "the question took no key:\n" << read_file(dir / "keys.log");
