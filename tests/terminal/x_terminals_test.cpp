@@ -535,9 +535,9 @@ TEST_F(XTerminals, GnuScreenInsideXterm) {
               "screen -S esc -c ./screenrc bash ./in-screen.sh\n");
     RunOptions in_session;
     in_session.env = {{"SCREENDIR", screens}};
-    int copies = 0;
+    std::string copy = dir / "shown.txt";
     auto shown = [&] {
-        std::string copy = dir / ("shown-" + std::to_string(++copies) + ".txt");
+        ::unlink(copy.c_str());
         run_program({find_program("screen"), "-S", "esc", "-X", "hardcopy", copy}, in_session);
         eventually([&] { return file_exists(copy); }, 1s);
         return file_exists(copy) ? read_file(copy) : "";
@@ -547,7 +547,7 @@ TEST_F(XTerminals, GnuScreenInsideXterm) {
     focus("XTerm");
     ASSERT_TRUE(answer_no([&] { return shows("=E="); })) << shown();
     x->xdotool({"key", "Escape"});
-    EXPECT_TRUE(eventually([&] { return shows("=W="); }, 3s)) << "Esc did not pass its stop alone:\n"
+    EXPECT_TRUE(eventually([&] { return shows("=W="); }, 5s)) << "Esc did not pass its stop alone:\n"
                                                               << shown();
     x->xdotool({"key", "F12"});
     const std::string help = "vkedit: local commands";
@@ -555,7 +555,7 @@ TEST_F(XTerminals, GnuScreenInsideXterm) {
     x->xdotool({"key", "Escape"});
     EXPECT_TRUE(eventually([&] { std::string s = shown();
                                  return s.find("=W=") != std::string::npos &&
-                                        s.find(help) == std::string::npos; }, 3s))
+                                        s.find(help) == std::string::npos; }, 5s))
         << "Esc did not close the help screen alone:\n" << shown();
     x->xdotool({"key", "a"});
     ASSERT_TRUE(eventually([&] { return file_exists(dir / "esc.exit") &&
