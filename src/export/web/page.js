@@ -227,9 +227,20 @@
     say("Playing...", null, null);
   }
 
+  // The clock is watched only once the player really plays (a pause while it is still
+  // starting can leave its screen blank).
+  var playingNow = false;
+  var watchWhenPlaying = 0;
+  function watchOnceItPlays(mine) {
+    if (playingNow) {
+      watch(mine);
+    } else {
+      watchWhenPlaying = mine;
+    }
+  }
+
   // Plays from `from` seconds on until stop `index` (to the end when there is none).
-  // The first time, the player is still to load its cast: it plays from the start or
-  // seeks without a pause first.
+  // The first time, the player is still to load its cast: it seeks without a pause first.
   var started = false;
   function playFrom(from, index) {
     var mine = ++run;
@@ -237,7 +248,6 @@
     next = index;
     playing();
     var paused = started ? Promise.resolve(player.pause()) : Promise.resolve();
-    var first = !started;
     started = true;
     // A stop as near as the timer's lead: there at once, without playing.
     if (index < count && times[index] <= from + early) {
@@ -247,9 +257,9 @@
       return;
     }
     paused
-      .then(function () { return first && from === 0 ? null : player.seek(from); })
+      .then(function () { return player.seek(from); })
       .then(function () { return player.play(); })
-      .then(function () { if (mine === run && index < count) watch(mine); });
+      .then(function () { if (mine === run && index < count) watchOnceItPlays(mine); });
   }
 
   // Waits until the player is close to the next stop's time, then stops there.
@@ -391,8 +401,11 @@
 
   var castElement = document.getElementById("cast");
   var start = stopFromAddress();
+  // A first stop within a second of the start is gone to at once: a pause so soon after
+  // the player starts can leave its screen blank.
+  if (start < 0 && count && times[0] <= 1) start = 0;
   player = AsciinemaPlayer.create({ data: castElement.textContent }, screen, {
-    autoPlay: false,
+    autoPlay: start < 0,
     controls: false,
     fit: "width",
     terminalFontFamily: '"vkedit cp437", "DejaVu Sans Mono", monospace'
@@ -400,7 +413,22 @@
   // The player holds the cast now; the page's copy is not needed again.
   castElement.textContent = "";
   player.addEventListener("ended", onEnded);
+  player.addEventListener("playing", function () {
+    playingNow = true;
+    var mine = watchWhenPlaying;
+    watchWhenPlaying = 0;
+    if (mine) watch(mine);
+  });
+  player.addEventListener("pause", function () { playingNow = false; });
   setTimeout(function () { buildTranscript(0); }, 0);
-  playTo(start);
-  if (start < 0 && !count) say("Playing (this tutorial has no stops)...", null, null);
+  if (start >= 0) {
+    playTo(start);
+  } else {
+    // The player starts itself, from the start, towards the first stop.
+    started = true;
+    next = 0;
+    playing();
+    if (count) watchOnceItPlays(++run);
+    if (!count) say("Playing (this tutorial has no stops)...", null, null);
+  }
 })();
