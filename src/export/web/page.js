@@ -239,7 +239,8 @@
     var paused = started ? Promise.resolve(player.pause()) : Promise.resolve();
     var first = !started;
     started = true;
-    if (index < count && times[index] <= from + before) {
+    // A stop as near as the timer's lead: there at once, without playing.
+    if (index < count && times[index] <= from + early) {
       paused
         .then(function () { return player.seek(times[index]); })
         .then(function () { if (mine === run) atStop(index); });
