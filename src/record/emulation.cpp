@@ -305,12 +305,14 @@ void Emulation::resized(int height, int width, VTermPos& delta) {
             }
             if (!blank || cursor.row == row) break;
         }
-        const int first_blank_row = row + 1;
-        if (first_blank_row > height) {
+        // Never past the cursor: above the top it would take libvterm's line
+        // attributes out of their array. What does not fit below it is cut.
+        const int push = std::min(row + 1 - height, cursor.row);
+        if (push > 0) {
             // The rows that come free at the bottom are dropped below.
             auto& order = order_[0];
-            std::rotate(order.begin(), order.begin() + (first_blank_row - height), order.begin() + old_rows);
-            delta.row -= first_blank_row - height;
+            std::rotate(order.begin(), order.begin() + push, order.begin() + old_rows);
+            delta.row -= push;
         }
     }
     const GridCell fresh{0, ' ', pen_attribute_, false};
