@@ -168,7 +168,13 @@ void Emulation::write_piece(std::string_view piece) {
             case In::text:
                 break;
             case In::escape:
-                if (b >= 0x20 && b <= 0x2F) break;  // an intermediate: ESC % [ is a CSI too
+                if (b == 0x18 || b == 0x1A) {  // CAN, SUB
+                    scan_.in = In::text;
+                    break;
+                }
+                // Controls, DEL and bytes above act inside an escape and leave it going;
+                // so does an intermediate: ESC % [ is a CSI too.
+                if (b <= 0x2F || b >= 0x7F) break;
                 scan_.in = b == '[' ? In::csi : In::text;
                 scan_.leader = scan_.intermediate = false;
                 if (b == 'c') last_glyph_width_ = 0;  // a reset forgets the last character
