@@ -1,5 +1,6 @@
 #include "export/export.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "export/cast_recorder.h"
@@ -239,7 +240,14 @@ ExportResult export_tutorial(const ExportRequest& request, const ByteSink& given
         stops.emplace();
         stop_sink = [&stops, lead](const PageStop& s) { stops->put(s, lead); };
     }
-    ReplayResult replay = replay_for_cast(request.tutorial, request.password, request.configuration, request.pauses,
+    // The page stops the player by the clock, so each stop needs a moment of its own
+    // before the output after it: at least a tick.
+    StopPauses pauses = request.pauses;
+    if (page) {
+        pauses.key_ticks = std::max<std::uint64_t>(pauses.key_ticks, 1);
+        pauses.least_commentary_ticks = std::max<std::uint64_t>(pauses.least_commentary_ticks, 1);
+    }
+    ReplayResult replay = replay_for_cast(request.tutorial, request.password, request.configuration, pauses,
                                           [&writer, page](const CastEvent& e) {
                                               // The page pauses at its stops itself.
                                               if (!page || e.code != 'm') writer.put(e);

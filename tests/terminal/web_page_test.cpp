@@ -47,10 +47,12 @@ class WebPage : public ::testing::Test {
         if (!file_exists(tutorial)) GTEST_SKIP() << "the sample tutorial is not built";
     }
 
-    vktut::ExportResult exported(const std::string& path, vktut::ExportFormat format) {
+    vktut::ExportResult exported(const std::string& path, vktut::ExportFormat format,
+                                 const vktut::StopPauses& pauses = {}) {
         vktut::ExportRequest request;
         request.tutorial = path;
         request.format = format;
+        request.pauses = pauses;
         request.configuration = bin_path("vkplay.VK");
         request.web_dir = bin_path("web");
         vktut::ExportResult r = vktut::export_tutorial(request);
@@ -60,7 +62,7 @@ class WebPage : public ::testing::Test {
 
     // Exports the tutorial as a page and has the driver play it as a learner would,
     // expecting vkplay's screen at each stop.
-    RunResult drive_page(const std::string& path, const std::string& screenshot) {
+    RunResult drive_page(const std::string& path, const std::string& screenshot, const vktut::StopPauses& pauses = {}) {
         const ReadCast cast = read_cast(exported(path, vktut::ExportFormat::cast).output);
         const std::vector<CastStop> stops = stops_of(cast);
         const std::vector<Snap> snaps = replayed_screens(path, player_script(stops), "vkplay");
@@ -86,7 +88,7 @@ class WebPage : public ::testing::Test {
         }
         write_file(dir / "expected.json", "{\"stops\": " + json_list(expected_stops) +
                                               ", \"end\": " + vktut::json_string(end_screen) + "}");
-        write_file(dir / "page.html", exported(path, vktut::ExportFormat::html).output);
+        write_file(dir / "page.html", exported(path, vktut::ExportFormat::html, pauses).output);
         return run_program({node, source_path("tests/terminal/web_page_driver.cjs"), puppeteer, chromium,
                             dir / "page.html", dir / "expected.json", screenshot});
     }
@@ -105,6 +107,8 @@ TEST_F(WebPage, StopsAtEveryKeyAndPlaysToTheEndOffline) {
 }
 
 // Keys without text are matched by name (with Alt, Shift and Ctrl), keys with text by it.
+// Without pauses at the stops, the page still stops where each one's screen stands, with
+// no quiet time after it to stop in.
 TEST_F(WebPage, TakesEachKindOfKey) {
     // A recording starts by drawing the whole screen; the player's banner would stand under
     // this one, which the cast leaves out.
@@ -119,10 +123,12 @@ TEST_F(WebPage, TakesEachKindOfKey) {
                    "key Ctrl-A\ntext 9,1 \"Ctrl-A\"\ndelay\n"
                    "key \"#\"\ntext 10,1 \"#\"\ndelay\n",
                    dir / "keys.tut");
-    RunResult r = drive_page(dir / "keys.tut", dir / "keys.png");
-    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-    EXPECT_EQ(r.out.find("FAIL"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("ok stop 9 <#> shows its screen"), std::string::npos) << r.out;
+    for (const vktut::StopPauses& pauses : {vktut::StopPauses{}, vktut::StopPauses{0, 0, 0}}) {
+        RunResult r = drive_page(dir / "keys.tut", dir / "keys.png", pauses);
+        EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+        EXPECT_EQ(r.out.find("FAIL"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("ok stop 9 <#> shows its screen"), std::string::npos) << r.out;
+    }
 }
 
 // As a learner meets the page on a desktop and on a phone (touch emulation): the

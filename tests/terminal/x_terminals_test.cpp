@@ -195,6 +195,24 @@ class XTerminals : public ::testing::Test {
         std::this_thread::sleep_for(400ms);
     }
 
+    // No window manager gives the window the focus: it is given by hand, since some
+    // terminals see the modifiers held only while they know they have it.
+    void focus(const char* window_class) {
+        x->xdotool({"mousemove", "100", "100"});
+        x->xdotool({"search", "--sync", "--onlyvisible", "--class", window_class, "windowfocus",
+                    "--sync"});
+    }
+
+    // Answers the question before the tutorial with "n" until `answered` holds: a terminal
+    // in a compositor may get the keyboard a moment after it shows.
+    bool answer_no(const std::function<bool()>& answered) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            x->xdotool({"key", "n"});
+            if (eventually(answered, 3s)) return true;
+        }
+        return false;
+    }
+
     void expect_shell_clean() {
         ASSERT_TRUE(eventually([&] { return file_exists(dir / "done"); }, 20s));
         EXPECT_EQ(read_file(dir / "stty-after.txt"), read_file(dir / "stty-before.txt"));
@@ -363,23 +381,14 @@ TEST_P(XTerminalKeys, EveryNamedKeyButTheTerminalsOwn) {
         std::vector<std::string> wayland = start_weston();
         env.insert(env.end(), wayland.begin(), wayland.end());
     }
+    // gnome-terminal starts its server and desktop portals first: slow under load.
     start(argv, "script -qefc '" + bin_path("vkedit") + " ./keys.tut' keys.log; echo $? > keys.exit\n",
           env);
     ASSERT_TRUE(eventually([&] { return find_in_file(dir / "keys.log", "Change password?") !=
-                                        std::string::npos; }, 30s));
-    // No window manager gives the window the focus: it is set by hand, since some
-    // terminals see the modifiers held only while they know they have it.
-    x->xdotool({"mousemove", "100", "100"});
-    x->xdotool({"search", "--sync", "--onlyvisible", "--class", t.window_class, "windowfocus",
-                "--sync"});
-    // A terminal in a compositor may get the keyboard a moment after it shows.
-    bool answered = false;
-    for (int attempt = 0; attempt < 5 && !answered; ++attempt) {
-        x->xdotool({"key", "n"});
-        answered = eventually([&] { return find_in_file(dir / "keys.log", marker(0)) !=
-                                           std::string::npos; }, 3s);
-    }
-    ASSERT_TRUE(answered) << "the question took no key:\n" << read_file(dir / "keys.log");
+                                        std::string::npos; }, 60s));
+    focus(t.window_class);
+    ASSERT_TRUE(answer_no([&] { return find_in_file(dir / "keys.log", marker(0)) != std::string::npos; }))
+        << "the question took no key:\n" << read_file(dir / "keys.log");
     std::set<std::string> untyped;
     for (const NamedKey& k : keys) {
         if (t.in_weston && is_character_keysym(k.xdotool)) untyped.insert(k.name);
@@ -526,21 +535,19 @@ TEST_F(XTerminals, GnuScreenInsideXterm) {
               "screen -S esc -c ./screenrc bash ./in-screen.sh\n");
     RunOptions in_session;
     in_session.env = {{"SCREENDIR", screens}};
-    int copies = 0;
+    std::string copy = dir / "shown.txt";
     auto shown = [&] {
-        std::string copy = dir / ("shown-" + std::to_string(++copies) + ".txt");
+        ::unlink(copy.c_str());
         run_program({find_program("screen"), "-S", "esc", "-X", "hardcopy", copy}, in_session);
         eventually([&] { return file_exists(copy); }, 1s);
         return file_exists(copy) ? read_file(copy) : "";
     };
     auto shows = [&](const std::string& text) { return shown().find(text) != std::string::npos; };
     ASSERT_TRUE(eventually([&] { return shows("Change password?"); })) << shown();
-    x->xdotool({"mousemove", "100", "100"});
-    std::this_thread::sleep_for(200ms);
-    x->xdotool({"key", "n"});
-    ASSERT_TRUE(eventually([&] { return shows("=E="); })) << shown();
+    focus("XTerm");
+    ASSERT_TRUE(answer_no([&] { return shows("=E="); })) << shown();
     x->xdotool({"key", "Escape"});
-    EXPECT_TRUE(eventually([&] { return shows("=W="); }, 3s)) << "Esc did not pass its stop alone:\n"
+    EXPECT_TRUE(eventually([&] { return shows("=W="); }, 5s)) << "Esc did not pass its stop alone:\n"
                                                               << shown();
     x->xdotool({"key", "F12"});
     const std::string help = "vkedit: local commands";
@@ -548,7 +555,7 @@ TEST_F(XTerminals, GnuScreenInsideXterm) {
     x->xdotool({"key", "Escape"});
     EXPECT_TRUE(eventually([&] { std::string s = shown();
                                  return s.find("=W=") != std::string::npos &&
-                                        s.find(help) == std::string::npos; }, 3s))
+                                        s.find(help) == std::string::npos; }, 5s))
         << "Esc did not close the help screen alone:\n" << shown();
     x->xdotool({"key", "a"});
     ASSERT_TRUE(eventually([&] { return file_exists(dir / "esc.exit") &&

@@ -239,7 +239,8 @@
     var paused = started ? Promise.resolve(player.pause()) : Promise.resolve();
     var first = !started;
     started = true;
-    if (index < count && times[index] <= from + before) {
+    // A stop as near as the timer's lead: there at once, without playing.
+    if (index < count && times[index] <= from + early) {
       paused
         .then(function () { return player.seek(times[index]); })
         .then(function () { if (mine === run) atStop(index); });
@@ -278,7 +279,13 @@
   }
 
   function onEnded() {
-    ++run;
+    var mine = ++run;
+    if (waiting < 0 && next < count) {
+      // Played past a stop (the timer came late, and the stop had no pause after it).
+      var index = next;
+      Promise.resolve(player.seek(times[index])).then(function () { if (mine === run) atStop(index); });
+      return;
+    }
     ended = true;
     waiting = -1;
     screen.dataset.stop = "end";
