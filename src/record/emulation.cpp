@@ -168,7 +168,13 @@ void Emulation::write_piece(std::string_view piece) {
             case In::text:
                 break;
             case In::escape:
-                if (b >= 0x20 && b <= 0x2F) break;  // an intermediate: ESC % [ is a CSI too
+                if (b == 0x18 || b == 0x1A) {  // CAN, SUB
+                    scan_.in = In::text;
+                    break;
+                }
+                // Controls, DEL and bytes above act inside an escape and leave it going;
+                // so does an intermediate: ESC % [ is a CSI too.
+                if (b <= 0x2F || b >= 0x7F) break;
                 scan_.in = b == '[' ? In::csi : In::text;
                 scan_.leader = scan_.intermediate = false;
                 if (b == 'c') last_glyph_width_ = 0;  // a reset forgets the last character
@@ -305,12 +311,14 @@ void Emulation::resized(int height, int width, VTermPos& delta) {
             }
             if (!blank || cursor.row == row) break;
         }
-        const int first_blank_row = row + 1;
-        if (first_blank_row > height) {
+        // Never past the cursor: above the top it would take libvterm's line
+        // attributes out of their array. What does not fit below it is cut.
+        const int push = std::min(row + 1 - height, cursor.row);
+        if (push > 0) {
             // The rows that come free at the bottom are dropped below.
             auto& order = order_[0];
-            std::rotate(order.begin(), order.begin() + (first_blank_row - height), order.begin() + old_rows);
-            delta.row -= first_blank_row - height;
+            std::rotate(order.begin(), order.begin() + push, order.begin() + old_rows);
+            delta.row -= push;
         }
     }
     const GridCell fresh{0, ' ', pen_attribute_, false};

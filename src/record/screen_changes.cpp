@@ -82,8 +82,12 @@ int text_cost(int length) {
 // walk fills such stretches in one go up to where the next needed cell's own byte begins
 // (a horizontal run from there may cover it). After the last needed cell only skipping
 // is left to choose.
-int plan_runs(const Plane& p, std::vector<Run>* runs, int* walk_cost = nullptr) {
-    enum How : std::uint8_t { none, skip, end_text, horizontal, start_text, continue_text };
+// With `Path` the walk keeps how it reached each cell, to give the runs; without it only
+// the cost is found (a rectangle's trial).
+enum How : std::uint8_t { none, skip, end_text, horizontal, start_text, continue_text };
+
+template <bool Path>
+int walk_runs(const Plane& p, std::vector<Run>* runs, int* walk_cost) {
     const int first = next_needed(p, 0);
     if (first == cells) {
         if (walk_cost) *walk_cost = 0;
@@ -111,13 +115,15 @@ int plan_runs(const Plane& p, std::vector<Run>* runs, int* walk_cost = nullptr) 
     // No run lands past the walk's end.
     std::fill(out_cost.begin() + begin, out_cost.begin() + end + 1, unreachable);
     std::fill(in_cost.begin() + begin, in_cost.begin() + end + 1, unreachable);
-    std::fill(out_how.begin() + begin, out_how.begin() + end + 1, none);
-    std::fill(in_how.begin() + begin, in_how.begin() + end + 1, none);
+    if constexpr (Path) {
+        std::fill(out_how.begin() + begin, out_how.begin() + end + 1, none);
+        std::fill(in_how.begin() + begin, in_how.begin() + end + 1, none);
+    }
     out_cost[begin] = 0;
     auto relax = [](int& cost, How& how, int value, How by) {
         if (value < cost) {
             cost = value;
-            how = by;
+            if constexpr (Path) how = by;
         }
     };
     int settled = begin + 1;  // where a stretch with nothing needed has settled
@@ -126,16 +132,21 @@ int plan_runs(const Plane& p, std::vector<Run>* runs, int* walk_cost = nullptr) 
         relax(out_cost[i], out_how[i], in_cost[i], end_text);
         if (p.need[i]) {
             settled = i + longest_run + 1;
-        } else if (i >= settled && out_how[i] == skip && in_how[i] == start_text &&
-                   in_cost[i] == out_cost[i] + text_run_head + 1) {
+        } else if (i >= settled && in_cost[i] == out_cost[i] + text_run_head + 1 &&
+                   (!Path || (out_how[i] == skip && in_how[i] == start_text))) {
             if (next_need < i) next_need = next_needed(p, i);  // there is one: `last` is needed
             int until = next_need;
             while (until > i && p.target[until - 1] == p.target[next_need]) --until;
             if (until > i + 1) {
-                std::fill(out_cost.begin() + i + 1, out_cost.begin() + until + 1, out_cost[i]);
-                std::fill(out_how.begin() + i + 1, out_how.begin() + until + 1, skip);
-                std::fill(in_cost.begin() + i + 1, in_cost.begin() + until + 1, in_cost[i]);
-                std::fill(in_how.begin() + i + 1, in_how.begin() + until + 1, start_text);
+                if constexpr (Path) {
+                    std::fill(out_cost.begin() + i + 1, out_cost.begin() + until + 1, out_cost[i]);
+                    std::fill(out_how.begin() + i + 1, out_how.begin() + until + 1, skip);
+                    std::fill(in_cost.begin() + i + 1, in_cost.begin() + until + 1, in_cost[i]);
+                    std::fill(in_how.begin() + i + 1, in_how.begin() + until + 1, start_text);
+                } else {  // only the cells the walk goes on from are read again
+                    out_cost[until] = out_cost[i];
+                    in_cost[until] = in_cost[i];
+                }
                 i = until - 1;
                 continue;
             }
@@ -146,8 +157,10 @@ int plan_runs(const Plane& p, std::vector<Run>* runs, int* walk_cost = nullptr) 
             int l = same[i];
             if (out_cost[i] + horizontal_run_size < out_cost[i + l]) {
                 out_cost[i + l] = out_cost[i] + horizontal_run_size;
-                out_how[i + l] = horizontal;
-                out_length[i + l] = static_cast<std::int16_t>(l);
+                if constexpr (Path) {
+                    out_how[i + l] = horizontal;
+                    out_length[i + l] = static_cast<std::int16_t>(l);
+                }
             }
         }
         if (in_cost[i] < unreachable) {
@@ -156,7 +169,7 @@ int plan_runs(const Plane& p, std::vector<Run>* runs, int* walk_cost = nullptr) 
     }
     relax(out_cost[last + 1], out_how[last + 1], in_cost[last + 1], end_text);
     for (int i = last + 1; i < end; ++i) relax(out_cost[i + 1], out_how[i + 1], out_cost[i], skip);
-    if (runs) {
+    if (Path && runs) {
         bool inside = false;
         int text_end = 0;
         for (int i = end; i > begin;) {
@@ -194,6 +207,10 @@ int plan_runs(const Plane& p, std::vector<Run>* runs, int* walk_cost = nullptr) 
         for (const Run& r : *runs) cost += r.text ? text_cost(r.length) : horizontal_run_size;
     }
     return cost;
+}
+
+int plan_runs(const Plane& p, std::vector<Run>* runs, int* walk_cost = nullptr) {
+    return runs ? walk_runs<true>(p, runs, walk_cost) : walk_runs<false>(p, nullptr, walk_cost);
 }
 
 bool uniform(const Plane& p, int column, int row, int width, std::uint8_t byte) {

@@ -195,7 +195,10 @@ TEST(EmulationGrid, ARepeatWithNothingToRepeatIsLeftOut) {
     EXPECT_TRUE(repeat.write("ab\x1B[5b|\x1B[2;1Hx\x1B[b"));
     // The last two crash libvterm's screen layer: a wide character in the last column
     // without automatic wrapping, and a scroll inside margins wider than the screen.
+    // A control, DEL or a high byte inside an escape leaves it going, so the [ after it
+    // starts a CSI all the same.
     const char* const hostile[] = {"\x1B[5b", "\xCC\x81\x1B[3b", "x\x1B" "c\x1B[3b", "\x1B%[b",
+                                   "\x1B\n[b", "\x1B\xA1[b", "\x1B\x7F[5b", "\x1B(\r[b",
                                    "\x1B[?7l\x1B[1;80H\xE4\xB8\xAD\x1B[H",
                                    "\x1B[?69h\x1B[2;70s\x1B[8;4t\x1B[20;1H\x1B" "D\n\n\x1B[H"};
     for (const char* output : hostile) {

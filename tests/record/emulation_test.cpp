@@ -104,6 +104,25 @@ TEST(Emulation, ASmallerTerminalSitsAtTheTopLeft) {
     for (int c = 1; c <= 80; ++c) EXPECT_EQ(glyph_at(f, c, 25), ' ');
 }
 
+// Fewer rows push the screen up only as far as the cursor goes: with the rows below it
+// full, the cursor ends on the top row (pushed above it, a line attribute written there
+// went outside libvterm's array) and the rows below the new bottom are cut.
+TEST(Emulation, FewerRowsKeepTheCursorOnTheScreen) {
+    Emulation e(24, 80, nullptr);
+    for (int row = 1; row <= 24; ++row) {
+        e.write("\x1B[" + std::to_string(row) + ";1H" + std::string(1, static_cast<char>('a' + row)));
+    }
+    e.write("\x1B[3;1H");
+    e.resize(13, 80);
+    e.write("\x1B#6X");
+    record::Frame f = e.frame();
+    EXPECT_EQ(f.cursor_row, 0);
+    EXPECT_EQ(glyph_at(f, 1, 1), 'X');
+    EXPECT_EQ(glyph_at(f, 1, 2), 'a' + 4);
+    EXPECT_EQ(glyph_at(f, 1, 13), 'a' + 15);
+    EXPECT_EQ(glyph_at(f, 1, 14), ' ');
+}
+
 TEST(Emulation, AnswersTheProgramsQuestions) {
     std::string answers;
     Emulation e(25, 80, [&](std::string_view s) { answers += s; });
