@@ -64,7 +64,7 @@ bool opens_with(const Bytes& bytes, const std::string& path, const std::optional
     if (too_long) {
         error = "the password of " + path + " is too long to be typed";
     } else if (!password) {
-        error = path + " is locked by a password: give it with --password";
+        error = path + " is locked by a password: give it with --password-file FILE or --password - (standard input)";
     } else if (*password != *stored) {
         error = "wrong password for " + path;
     } else {

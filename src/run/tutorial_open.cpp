@@ -48,7 +48,7 @@ bool opens_with_password(const std::optional<std::string>& password, const std::
     }
     if (head.text.empty()) return true;
     if (!password) {
-        error = name + " is locked by a password: give it with --password";
+        error = name + " is locked by a password: give it with --password-file FILE or --password - (standard input)";
         return false;
     }
     if (*password != head.text) {

@@ -79,7 +79,7 @@ TEST_F(TutorialStops, KeysScreensAndTheAuthorsRecordsInFrontOfEachStop) {
 
 TEST_F(TutorialStops, ALockedTutorialNeedsItsPassword) {
     const std::string text = "password \"pw\"\nkey a\n";
-    EXPECT_EQ(read(text).error, dir / "t.tut" + " is locked by a password: give it with --password");
+    EXPECT_EQ(read(text).error, dir / "t.tut" + " is locked by a password: give it with --password-file FILE or --password - (standard input)");
     EXPECT_EQ(read(text, "nope").error, "wrong password for " + dir / "t.tut");
     EXPECT_EQ(read(text, "pw").error, "");
     EXPECT_EQ(read("password \"\"\nkey a\n").error, "") << "an empty password locks nothing";

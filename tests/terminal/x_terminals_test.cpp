@@ -203,10 +203,15 @@ class XTerminals : public ::testing::Test {
                     "--sync"});
     }
 
-    // Answers the question before the tutorial with "n" until `answered` holds: a terminal
-    // in a compositor may get the keyboard a moment after it shows.
-    bool answer_no(const std::function<bool()>& answered) {
+    // Answers the question before the tutorial with "n" until `answered` holds. A terminal
+    // in a compositor may be without the keyboard when it shows: before each further try
+    // the window gets the focus again and a click (which the editor drops as a mouse report).
+    bool answer_no(const char* window_class, const std::function<bool()>& answered) {
         for (int attempt = 0; attempt < 5; ++attempt) {
+            if (attempt > 0) {
+                focus(window_class);
+                x->xdotool({"click", "1"});
+            }
             x->xdotool({"key", "n"});
             if (eventually(answered, 3s)) return true;
         }
@@ -387,7 +392,7 @@ TEST_P(XTerminalKeys, EveryNamedKeyButTheTerminalsOwn) {
     ASSERT_TRUE(eventually([&] { return find_in_file(dir / "keys.log", "Change password?") !=
                                         std::string::npos; }, 60s));
     focus(t.window_class);
-    ASSERT_TRUE(answer_no([&] { return find_in_file(dir / "keys.log", marker(0)) != std::string::npos; }))
+    ASSERT_TRUE(answer_no(t.window_class, [&] { return find_in_file(dir / "keys.log", marker(0)) != std::string::npos; }))
         << "the question took no key:\n" << read_file(dir / "keys.log");
     std::set<std::string> untyped;
     for (const NamedKey& k : keys) {
@@ -545,7 +550,7 @@ TEST_F(XTerminals, GnuScreenInsideXterm) {
     auto shows = [&](const std::string& text) { return shown().find(text) != std::string::npos; };
     ASSERT_TRUE(eventually([&] { return shows("Change password?"); })) << shown();
     focus("XTerm");
-    ASSERT_TRUE(answer_no([&] { return shows("=E="); })) << shown();
+    ASSERT_TRUE(answer_no("XTerm", [&] { return shows("=E="); })) << shown();
     x->xdotool({"key", "Escape"});
     EXPECT_TRUE(eventually([&] { return shows("=W="); }, 5s)) << "Esc did not pass its stop alone:\n"
                                                               << shown();

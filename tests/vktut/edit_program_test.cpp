@@ -143,12 +143,12 @@ TEST_F(EditProgram, ALockedTutorialNeedsItsPassword) {
         std::string err;
     };
     const Case cases[] = {
-        {{"cut", "lesson.tut", "2"}, "", 1, "vktut: lesson.tut is locked by a password: give it with --password\n"},
+        {{"cut", "lesson.tut", "2"}, "", 1, "vktut: lesson.tut is locked by a password: give it with --password-file FILE or --password - (standard input)\n"},
         {{"cut", "lesson.tut", "2", "--password", "sesame"}, "", 1, "vktut: wrong password for lesson.tut\n"},
         {{"retime", "lesson.tut", "--speed", "2"}, "", 1,
-         "vktut: lesson.tut is locked by a password: give it with --password\n"},
+         "vktut: lesson.tut is locked by a password: give it with --password-file FILE or --password - (standard input)\n"},
         {{"join", "lesson.tut", "lesson.tut", "-o", "two.tut"}, "", 1,
-         "vktut: lesson.tut is locked by a password: give it with --password\n"},
+         "vktut: lesson.tut is locked by a password: give it with --password-file FILE or --password - (standard input)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args.back());

@@ -96,6 +96,56 @@ TEST_F(VktutProgram, TextErrorsNameTheLineExitTwoAndLeaveNoFile) {
     }
 }
 
+// A text form with many faults names the first ones; a tutorial given in its place is
+// named as such instead of being quoted back line by line.
+TEST_F(VktutProgram, BuildOfManyFaultsOrOfATutorialSaysSoBriefly) {
+    std::string bad;
+    for (int i = 1; i <= 30; ++i) bad += "nonsense " + std::to_string(i) + "\n";
+    write("bad.vkt", bad);
+    EXPECT_EQ(run("build " + path("bad.vkt")).exit_code, 2);
+    const std::string listed = err();
+    EXPECT_NE(listed.find("bad.vkt:20: 'nonsense'"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("bad.vkt:21:"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("bad.vkt: 10 more errors not shown; nothing written\n"), std::string::npos) << listed;
+
+    write("lesson.tut", std::string("\x05\x00\x02\x4F\x19\x20\x0F\x26\x6C\n\x01\x00", 12));
+    EXPECT_EQ(run("build " + path("lesson.tut") + " -o " + path("again.tut")).exit_code, 2);
+    EXPECT_EQ(err(), "vktut build: " + (dir_ / "lesson.tut").string() +
+                         " holds NUL bytes: it is no text form (a tutorial? 'vktut dump' shows one as text)\n");
+    EXPECT_FALSE(fs::exists(dir_ / "again.tut"));
+}
+
+// A command line that cannot run says why on its first line, then the usage; exit code 2.
+TEST_F(VktutProgram, RefusedCommandLinesSayWhy) {
+    write("a.tut", "");
+    const struct {
+        std::string args;
+        std::string reason;
+    } cases[] = {
+        {"", "vktut: which command? dump, build, import, export, cut, retime or join"},
+        {"frob a.tut", "vktut: unknown command 'frob' (dump, build, import, export, cut, retime or join)"},
+        {"dump", "vktut dump: no FILE named"},
+        {"dump a.tut a.tut", "vktut dump: one FILE at a time"},
+        {"build", "vktut build: no TEXT named"},
+        {"import a.cast b.cast", "vktut import: one RECORDING.cast at a time"},
+        {"dump -o b.txt a.tut", "vktut dump: -o is not an option of dump"},
+        {"build --format html a.vkt", "vktut build: --format is not an option of build"},
+        {"export --speed 2 a.tut", "vktut export: --speed is not an option of export"},
+        {"cut a.tut 1 --key-pause 2", "vktut cut: --key-pause is not an option of cut"},
+        {"join a.tut a.tut -o b.tut --max-pause 1", "vktut join: --max-pause is not an option of join"},
+        {"retime a.tut --stop 1", "vktut retime: --stop is not an option of retime"},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun refused = run(c.args);
+        EXPECT_EQ(refused.exit_code, 2) << c.args;
+        EXPECT_EQ(refused.out, "") << c.args;
+        EXPECT_TRUE(err().starts_with(c.reason + "\nusage: vktut dump FILE\n")) << c.args << "\n" << err();
+    }
+    EXPECT_EQ(fs::file_size(dir_ / "a.tut"), 0u);
+    EXPECT_FALSE(fs::exists(dir_ / "b.txt"));
+    EXPECT_FALSE(fs::exists(dir_ / "b.tut"));
+}
+
 TEST_F(VktutProgram, UsageAndHelp) {
     EXPECT_EQ(run("").exit_code, 2);
     EXPECT_EQ(run("build").exit_code, 2);

@@ -10,7 +10,7 @@ const vk::ProgramText vkedit_text{
     "vkedit",
     "usage: vkedit [<tutorial file name>]\n"
     "       vkedit --help | --version\n",
-    R"(usage: vkedit [<tutorial file name>]
+    R"text(usage: vkedit [<tutorial file name>]
        vkedit --help | --version
 
 Edits a keystroke tutorial: replays it as a learner will see it and stops at
@@ -18,6 +18,10 @@ every recorded key until that key (or Space) is pressed. A bare name means a
 tutorial in the current folder, else beside the program (lesson is ./lesson.tut
 or <program folder>/lesson.tut); a name whose file name has no full stop gets
 ".tut". Without a name the editor asks for one.
+
+Every run first asks "Change password? (y/n)": n goes on. To leave, hold the
+hotkey, then Alt-X, 2, and y to save what you changed (n leaves the tutorial as
+it was).
 
 At a stop, hold the hotkey (Ctrl and Alt as shipped; press F12 where the
 terminal cannot report held shift keys) for the help screen, then:
@@ -34,7 +38,7 @@ Options:
   -h, --help  this text
   --version   the version and when it was built
   --          ends the options: "vkedit -- -name" edits -name.tut
-)"};
+)text"};
 
 }  // namespace
 

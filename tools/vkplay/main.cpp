@@ -18,11 +18,10 @@ const vk::ProgramText vkplay_text{
 
 Plays a keystroke tutorial for a learner: the screen as it was recorded, and at
 every recorded key a stop until that key (or Space) is pressed, its name shown
-at the right end of the bottom row. A bare name
-means a tutorial in the current folder, else beside the program (lesson is
-./lesson.tut or <program folder>/lesson.tut); a name whose file name has no
-full stop gets ".tut". Without a name the player asks for one. It never writes
-a file.
+at the right end of the bottom row. A bare name means a tutorial in the current
+folder, else beside the program (lesson is ./lesson.tut or <program
+folder>/lesson.tut); a name whose file name has no full stop gets ".tut".
+Without a name the player asks for one. It never writes a file.
 
 A commentary box waits for Space, Esc or Enter. Hold the hotkey (Ctrl and Alt
 as shipped; press F12 where the terminal cannot report held shift keys) for the

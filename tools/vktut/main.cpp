@@ -1,6 +1,7 @@
 // vktut: tutorial files to text and back.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -47,6 +48,54 @@ int usage() {
     return exit_usage;
 }
 
+// What is wrong with the command line, then the usage.
+int usage(const std::string& reason) {
+    std::cerr << reason << "\n";
+    return usage();
+}
+
+constexpr const char* command_names = "dump, build, import, export, cut, retime or join";
+
+// The options each command takes; any other declared option given to it is refused by name.
+struct CommandOptions {
+    std::string_view command;
+    std::vector<std::string_view> options;
+};
+
+const std::vector<CommandOptions>& command_options() {
+    static const std::vector<CommandOptions> table = {
+        {"dump", {}},
+        {"build", {"-o", "--force"}},
+        {"import", {"-o", "--idle-limit", "--force"}},
+        {"export", {"-o", "--format", "--password", "--password-file", "--force", "--stop", "--scale", "--key-pause",
+                    "--reading-time"}},
+        {"cut", {"-o", "--password", "--password-file", "--force"}},
+        {"retime", {"-o", "--password", "--password-file", "--force", "--speed", "--max-pause"}},
+        {"join", {"-o", "--password", "--password-file", "--force"}},
+    };
+    return table;
+}
+
+// The reason the command line is refused before the command runs, or nothing.
+std::optional<std::string> refusal(const vk::CommandLine& line) {
+    if (line.operands.empty()) return std::string("vktut: which command? ") + command_names;
+    const std::string& command = line.operands[0];
+    const auto& table = command_options();
+    const auto known = std::find_if(table.begin(), table.end(), [&](const CommandOptions& c) { return c.command == command; });
+    if (known == table.end()) return "vktut: unknown command '" + command + "' (" + command_names + ")";
+    for (const auto& [option, value] : line.options) {
+        if (std::find(known->options.begin(), known->options.end(), option) == known->options.end()) {
+            return "vktut " + command + ": " + option + " is not an option of " + command;
+        }
+    }
+    const std::size_t files = line.operands.size() - 1;
+    if ((command == "dump" || command == "build" || command == "import") && files != 1) {
+        const char* what = command == "dump" ? "FILE" : command == "build" ? "TEXT" : "RECORDING.cast";
+        return "vktut " + command + ": " + (files == 0 ? "no " : "one ") + what + (files == 0 ? " named" : " at a time");
+    }
+    return std::nullopt;
+}
+
 // Read piece by piece and written as it goes, so that memory stays flat for any size.
 int dump(const fs::path& path) {
     std::string error;
@@ -83,12 +132,23 @@ int build(const fs::path& source, std::optional<fs::path> target, bool force) {
         std::cerr << "vktut: " << error << "\n";
         return exit_io;
     }
+    // A tutorial given for its text form would quote its bytes back line after line.
+    if (text.find('\0') != std::string::npos) {
+        std::cerr << "vktut build: " << source.string() << " holds NUL bytes: it is no text form (a tutorial? "
+                  << "'vktut dump' shows one as text)\n";
+        return exit_usage;
+    }
     const vk::vktut::BuildResult result = vk::vktut::build_tutorial(text);
     for (const auto& w : result.warnings) {
         std::cerr << source.string() << ":" << w.line << ": warning: " << w.message << "\n";
     }
-    for (const auto& e : result.errors) {
-        std::cerr << source.string() << ":" << e.line << ": " << e.message << "\n";
+    constexpr std::size_t errors_shown = 20;
+    for (std::size_t i = 0; i < result.errors.size() && i < errors_shown; ++i) {
+        std::cerr << source.string() << ":" << result.errors[i].line << ": " << result.errors[i].message << "\n";
+    }
+    if (result.errors.size() > errors_shown) {
+        std::cerr << source.string() << ": " << result.errors.size() - errors_shown
+                  << " more errors not shown; nothing written\n";
     }
     if (!result.errors.empty()) return exit_usage;
     if (!target) target = fs::path(source).replace_extension(".tut");
@@ -102,10 +162,6 @@ int build(const fs::path& source, std::optional<fs::path> target, bool force) {
 // cut, retime and join, each with the options it takes.
 int edit(const std::vector<std::string>& args, const vk::CommandLine& line) {
     const bool retiming = args[0] == "retime";
-    if (line.value("--idle-limit") || line.value("--format") || line.value("--stop") || line.value("--scale") ||
-        (!retiming && (line.value("--speed") || line.value("--max-pause")))) {
-        return usage();
-    }
     std::optional<std::string> password;
     if (auto failed = vk::vktut::password_option(line, password)) return *failed;
     const vk::record::EditTarget target{line.value("-o"), password, line.value("--force").has_value()};
@@ -128,14 +184,15 @@ int main(int argc, char** argv) {
     const vk::CommandLine line =
         vk::read_command_line(std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0), text, options);
     if (line.exit_code) return *line.exit_code;
+    if (const auto reason = refusal(line)) return usage(*reason);
     const std::vector<std::string>& args = line.operands;
     const std::optional<std::string> target = line.value("-o");
-    if (args.size() == 2 && args[0] == "import") {
+    if (args[0] == "import") {
         const auto idle = line.value("--idle-limit");
         return vk::vktut::import_command(args[1], target ? &*target : nullptr, idle ? &*idle : nullptr,
                                          line.value("--force").has_value());
     }
-    if (!args.empty() && args[0] == "export") {
+    if (args[0] == "export") {
         const auto format = line.value("--format");
         std::optional<std::string> password;
         if (auto failed = vk::vktut::password_option(line, password)) return *failed;
@@ -151,16 +208,7 @@ int main(int argc, char** argv) {
         return vk::vktut::export_command({args.begin() + 1, args.end()}, export_options,
                                          vk::pc::own_program_path(argv[0]));
     }
-    if (!args.empty() && (args[0] == "cut" || args[0] == "retime" || args[0] == "join")) return edit(args, line);
-    if (line.value("--idle-limit") || line.value("--format") || line.value("--password") ||
-        line.value("--password-file") || line.value("--speed") || line.value("--max-pause") || line.value("--stop") ||
-        line.value("--scale") || line.value("--key-pause") || line.value("--reading-time")) {
-        return usage();
-    }
-    const bool force = line.value("--force").has_value();
-    if (args.size() == 2 && args[0] == "dump" && !target && !force) return dump(args[1]);
-    if (args.size() == 2 && args[0] == "build") {
-        return build(args[1], target ? std::optional<fs::path>(*target) : std::nullopt, force);
-    }
-    return usage();
+    if (args[0] == "cut" || args[0] == "retime" || args[0] == "join") return edit(args, line);
+    if (args[0] == "dump") return dump(args[1]);
+    return build(args[1], target ? std::optional<fs::path>(*target) : std::nullopt, line.value("--force").has_value());
 }
