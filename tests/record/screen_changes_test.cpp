@@ -176,37 +176,48 @@ std::string hex_difference(const std::vector<std::uint8_t>& got,
            ", first difference at " + std::to_string(at);
 }
 
-TEST(ScreenChanges, RandomChangesPlanAsThePlainPlannerDoes) {
-    struct Kind {
-        const char* name;
-        int cases;
-        bool whole, echo, session;  // session: each screen changes the one before
-    };
-    for (const Kind& kind : {Kind{"changes", 2500, false, false, false},
-                             Kind{"typed echo", 500, false, true, false},
-                             Kind{"a session", 1000, false, false, true},
-                             Kind{"first screens", 150, true, false, false}}) {
-        Screens screens(20261226);
-        int failures = 0;
-        Cells last = screens.screen();
-        for (int n = 0; n < kind.cases && failures < 5; ++n) {
-            const Cells from = kind.session ? last : screens.screen();
-            Cells to = from;
-            screens.change(to);
-            std::vector<bool> skip;
-            if (kind.echo) skip = screens.echo(to);
-            const std::vector<bool>* mask = kind.echo ? &skip : nullptr;
-            std::vector<std::uint8_t> got, want;
-            record::append_screen_changes(got, from, to, kind.whole, mask);
-            reference_screen_changes(want, from, to, kind.whole, mask);
-            last = to;
-            if (got != want) {
-                ++failures;
-                ADD_FAILURE() << kind.name << " case " << n << ": " << hex_difference(got, want);
-            }
+// Each kind of change in pieces of its own seed, so that the pieces run side by side.
+struct Kind {
+    const char* name;
+    unsigned seed;
+    int cases;
+    bool whole, echo, session;  // session: each screen changes the one before
+};
+
+const Kind kinds[] = {
+    {"changes1", 1, 500, false, false, false},   {"changes2", 2, 500, false, false, false},
+    {"changes3", 3, 500, false, false, false},   {"changes4", 4, 500, false, false, false},
+    {"changes5", 5, 500, false, false, false},   {"typed_echo", 6, 500, false, true, false},
+    {"a_session", 7, 1000, false, false, true}, {"first_screens", 8, 150, true, false, false},
+};
+
+class ScreenChanges : public ::testing::TestWithParam<Kind> {};
+
+TEST_P(ScreenChanges, RandomChangesPlanAsThePlainPlannerDoes) {
+    const Kind& kind = GetParam();
+    Screens screens(20261226 + kind.seed);
+    int failures = 0;
+    Cells last = screens.screen();
+    for (int n = 0; n < kind.cases && failures < 5; ++n) {
+        const Cells from = kind.session ? last : screens.screen();
+        Cells to = from;
+        screens.change(to);
+        std::vector<bool> skip;
+        if (kind.echo) skip = screens.echo(to);
+        const std::vector<bool>* mask = kind.echo ? &skip : nullptr;
+        std::vector<std::uint8_t> got, want;
+        record::append_screen_changes(got, from, to, kind.whole, mask);
+        reference_screen_changes(want, from, to, kind.whole, mask);
+        last = to;
+        if (got != want) {
+            ++failures;
+            ADD_FAILURE() << kind.name << " case " << n << ": " << hex_difference(got, want);
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ScreenChanges, ::testing::ValuesIn(kinds),
+                         [](const ::testing::TestParamInfo<Kind>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vk::test
