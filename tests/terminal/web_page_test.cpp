@@ -133,7 +133,8 @@ TEST_F(WebPage, TakesEachKindOfKey) {
 
 // As a learner meets the page on a desktop and on a phone (touch emulation): the
 // transcript and the address, the live region, the key's button and taps, the browser's
-// own keys, Ctrl-W, Space at the end, the page in an iframe.
+// own keys, Ctrl-W, Space at the end, the page in an iframe, no start button of the web
+// player in any of them; a long tutorial opened at a stop far down its transcript.
 TEST_F(WebPage, ALearnerOnADesktopAndOnAPhone) {
     build_tutorial("rect 1,1 80x25 \" \"\nrectcolor 1,1 80x25 07\ntext 1,1 \"Learn\"\ndelay\n"
                    "key Enter\ntext 2,1 \"one\"\ndelay\n"
@@ -142,9 +143,13 @@ TEST_F(WebPage, ALearnerOnADesktopAndOnAPhone) {
                    "key \"a\"\ntext 4,1 \"three\"\ndelay\n",
                    dir / "learn.tut");
     write_file(dir / "learn.html", exported(dir / "learn.tut", vktut::ExportFormat::html).output);
+    std::string long_tutorial = "rect 1,1 80x25 \" \"\nrectcolor 1,1 80x25 07\ntext 1,1 \"Long\"\ndelay\n";
+    for (int i = 1; i <= 40; ++i) long_tutorial += "key \"b\"\ntext 2,1 \"" + std::to_string(i) + " \"\ndelay\n";
+    build_tutorial(long_tutorial, dir / "long.tut");
+    write_file(dir / "long.html", exported(dir / "long.tut", vktut::ExportFormat::html).output);
     const std::string phone = dir / "phone.png";
     RunResult r = run_program({node, source_path("tests/terminal/web_page_learner.cjs"), puppeteer, chromium,
-                               dir / "learn.html", "Read this first and then go on", phone});
+                               dir / "learn.html", "Read this first and then go on", phone, dir / "long.html"});
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_EQ(r.out.find("FAIL"), std::string::npos) << r.out;
     EXPECT_TRUE(file_exists(phone));

@@ -188,7 +188,17 @@
     if (marked) {
       marked.classList.add("current");
       marked.setAttribute("aria-current", "step");
+      showInTranscript(marked);
     }
+  }
+
+  // Scrolls the transcript's own box, never the page (the screen stays in view on a phone)
+  // and without taking the focus.
+  function showInTranscript(link) {
+    var box = transcript.getBoundingClientRect();
+    var item = link.getBoundingClientRect();
+    if (item.top >= box.top && item.bottom <= box.bottom) return;
+    transcript.scrollTop += item.top - box.top - (transcript.clientHeight - item.height) / 2;
   }
 
   // What to do now: on the screen, and once, briefly, for a screen reader.
