@@ -32,7 +32,8 @@ std::string wrong_size(int columns, int rows) {
                std::to_string(smallest) + " columns and " + std::to_string(smallest) + " rows";
     }
     return "the recording's terminal is " + size +
-           "; a tutorial's screen is 80 x 25 at most (record it in a terminal of that size)";
+           "; a tutorial's screen is 80 x 25 at most (record it at that size: with vkrec, or with "
+           "asciinema rec --cols 80 --rows 25)";
 }
 
 bool fits(int columns, int rows) {

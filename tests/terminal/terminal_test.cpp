@@ -237,6 +237,7 @@ TEST_F(Terminal, ASmallPaneShowsANoticeUntilItGrows) {
     ASSERT_TRUE(pane->wait_for_text("Watch NOTE at work."));
     pane->resize(70, 20);
     EXPECT_TRUE(pane->wait_for_text("Please make the terminal 80 x 25 or larger")) << pane->capture();
+    EXPECT_TRUE(pane->wait_for_text("This one is 70 x 20")) << pane->capture();
     EXPECT_EQ(pane->capture().find("NOTE"), std::string::npos);
     pane->resize(90, 30);
     EXPECT_TRUE(pane->wait_for_text("Watch NOTE at work.")) << pane->capture();

@@ -73,11 +73,11 @@ std::string header(int columns, int rows) {
 TEST(CastImport, ATerminalLargerThanThePcsScreenIsRefused) {
     EXPECT_EQ(import_cast(header(81, 25), 2).error,
               "the recording's terminal is 81 x 25; a tutorial's screen is 80 x 25 at most "
-              "(record it in a terminal of that size)");
+              "(record it at that size: with vkrec, or with asciinema rec --cols 80 --rows 25)");
     EXPECT_NE(import_cast(header(80, 26), 2).error, "");
     EXPECT_EQ(import_cast(header(80, 25) + "[1, \"r\", \"100x30\"]\n", 2).error,
               "the recording's terminal is 100 x 30; a tutorial's screen is 80 x 25 at most "
-              "(record it in a terminal of that size)");
+              "(record it at that size: with vkrec, or with asciinema rec --cols 80 --rows 25)");
     EXPECT_EQ(import_cast(header(80, 25) + "[1, \"r\", \"70x20\"]\n", 2).error, "");
 }
 

@@ -229,14 +229,19 @@ void Renderer::put_glyph(std::string& out, std::uint8_t ch, bool invisible) cons
 // Where the cursor stands left of `column` on its row, writes the cells between again
 // when, as a cast's JSON text, they are shorter than the move over them, and all in the
 // pen already set or in the one the cell at `column` sets.
-bool Renderer::rewrite_gap(std::string& out, const std::uint8_t* cells, bool monochrome, int column, int row) {
+bool Renderer::rewrite_gap(std::string& out, const std::uint8_t* cells, bool monochrome, int column,
+                           int row) {
     constexpr std::size_t json_escape_extra = 5;  // ESC is written \u001b
     if (row != at_row_ || at_column_ < 0 || column <= at_column_) return false;
-    const std::string move = std::min(csi_count(static_cast<unsigned>(column - at_column_), 'C'),
-                                      csi_count(static_cast<unsigned>(column + 1), 'G'),
-                                      [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+    const std::string move =
+        std::min(csi_count(static_cast<unsigned>(column - at_column_), 'C'),
+                 csi_count(static_cast<unsigned>(column + 1), 'G'),
+                 [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
     const std::size_t move_cost = move.size() + json_escape_extra;
-    const auto look_at = [&](int c) { return look_of(cells[static_cast<std::size_t>(row * screen_columns + c) * 2 + 1], monochrome); };
+    const auto look_at = [&](int c) {
+        return look_of(cells[static_cast<std::size_t>(row * screen_columns + c) * 2 + 1],
+                       monochrome);
+    };
     const Pen pen = look_at(at_column_).pen;
     if (!(pen == pen_) && !(pen == look_at(column).pen)) return false;
     std::string glyphs;
@@ -266,7 +271,14 @@ std::string Renderer::notice() {
     notice_shown_ = true;
     whole_ = true;  // the screen comes back whole once there is room
     std::string out = "\x1B[0m\x1B[?25l\x1B[2J\x1B[H";
-    out += small_notice.substr(0, static_cast<std::size_t>(term_columns_ > 0 ? term_columns_ : 0));
+    const auto fit = static_cast<std::size_t>(term_columns_ > 0 ? term_columns_ : 0);
+    out += small_notice.substr(0, fit);
+    if (term_rows_ >= 2) {
+        // The present size, so that a user resizing by hand sees how far there is to go.
+        const std::string size =
+            "This one is " + std::to_string(term_columns_) + " x " + std::to_string(term_rows_);
+        out += "\x1B[2;1H" + size.substr(0, fit);
+    }
     pen_ = Pen{};
     at_column_ = at_row_ = -1;
     cursor_visible_ = false;
@@ -304,7 +316,8 @@ std::string Renderer::frame(const ScreenFrame& given) {
             shown_[i] = ch;
             shown_[i + 1] = attr;
             Look look = look_of(attr, monochrome);
-            if (!cast_ || !rewrite_gap(out, screen.cells, monochrome, column, row)) move_to(out, column, row);
+            if (!cast_ || !rewrite_gap(out, screen.cells, monochrome, column, row))
+                move_to(out, column, row);
             put_pen(out, look.pen);
             put_glyph(out, ch, look.invisible);
             // Automatic wrap is off: in the terminal's last column the cursor stays there.

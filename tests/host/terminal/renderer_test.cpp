@@ -486,6 +486,10 @@ TEST_F(RendererTest, SmallTerminalShowsANoticeUntilItIsLargeEnough) {
     MiniTerminal small(40, 10);
     small.write(frame(r));
     EXPECT_EQ(small.glyph(39, 0), static_cast<char32_t>(Renderer::small_notice[39]));
+    const std::string size = "This one is 40 x 10";
+    for (std::size_t i = 0; i < size.size(); ++i) {
+        EXPECT_EQ(small.glyph(static_cast<int>(i), 1), static_cast<char32_t>(size[i])) << i;
+    }
     r.set_terminal_size(120, 40);
     MiniTerminal big(120, 40);
     big.write(frame(r));
