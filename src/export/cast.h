@@ -35,8 +35,8 @@ inline constexpr std::uint64_t tick_divisor = 65536;
 // Microseconds from the start to the tick, rounded.
 std::int64_t tick_microseconds(std::uint64_t tick);
 // Milliseconds, rounded up: the times a cast holds (ticks are 55 ms apart, so no two
-// ticks share one, and a reader that counts ticks finds each event in its tick). Both formats write these, so that a v3 cast's intervals add up exactly to
-// the v2 times.
+// ticks share one, and a reader that counts ticks finds each event in its tick). Both
+// formats write these, so that a v3 cast's intervals add up exactly to the v2 times.
 std::int64_t tick_milliseconds(std::uint64_t tick);
 
 // Where a cast's bytes go as they are written: false when they could not be taken.

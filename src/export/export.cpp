@@ -15,9 +15,9 @@
 #include "screen/console.h"
 #include "screen/video.h"
 #include "stream/command_records.h"
-#include "stream/copy_loop.h"
 #include "stream/format.h"
 #include "stream/learner_rules.h"
+#include "stream/replay_moves.h"
 #include "stream/waits.h"
 #include "stream/role.h"
 #include "export/web_page.h"
@@ -179,13 +179,7 @@ std::string replay_for_export(const fs::path& path, const std::optional<std::str
         bool opens = opens_with_password(password, path.string(), error);
         if (editor.tutorial_in->failed()) return "could not read " + path.string();
         if (!opens) return error;
-        // The password record goes through the interpreter too, which passes over it.
-        editor.tutorial_in->seek(0);
-        editor.work_out = open_discarding_work_file();
-        set_role(role);
-        copy_loop();
-        // A read error is no end of the tutorial.
-        if (editor.tutorial_in->failed()) return "could not read " + path.string();
+        if (!replay_whole_tutorial(role)) return "could not read " + path.string();
         notes.show_screen(machine);  // the screen as the tutorial leaves it
     } catch (const pc::ProgramExit&) {
         return "the replay of " + path.string() + " ended early";

@@ -9,10 +9,10 @@
 #include "pc/program_exit.h"
 #include "run/tutorial_open.h"
 #include "screen/video.h"
-#include "stream/copy_loop.h"
 #include "stream/editor_state.h"
 #include "stream/format.h"
 #include "stream/learner_rules.h"
+#include "stream/replay_moves.h"
 #include "stream/role.h"
 
 namespace vk::record {
@@ -151,12 +151,7 @@ TutorialStops read_tutorial_stops(const fs::path& path, const std::optional<std:
         if (!opens) return result;
         result.head = password_record();
         StopsRole role(result, head_end());
-        editor.tutorial_in->seek(0);
-        editor.work_out = open_discarding_work_file();
-        set_role(role);
-        copy_loop();
-        // A read error is no end of the tutorial.
-        if (editor.tutorial_in->failed()) {
+        if (!replay_whole_tutorial(role)) {
             result.error = "could not read " + path.string();
             return result;
         }

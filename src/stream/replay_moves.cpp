@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
+#include "stream/copy_loop.h"
 #include "stream/editor_state.h"
+#include "stream/role.h"
 
 namespace vk {
 
@@ -30,6 +32,15 @@ void replay_to_end() {
     e.skip_target = end_target;
     // key_count is 16 bits and could meet the target before the end of a long tutorial.
     e.fast_forward_to_end = 1;
+}
+
+bool replay_whole_tutorial(Role& role) {
+    // The password record goes through the interpreter too, which passes over it.
+    editor.tutorial_in->seek(0);
+    editor.work_out = open_discarding_work_file();
+    set_role(role);
+    copy_loop();
+    return !editor.tutorial_in->failed();
 }
 
 }  // namespace vk
