@@ -9,6 +9,8 @@
 #include <random>
 #include <string>
 
+#include "stream/markers.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -157,6 +159,12 @@ TEST_F(VktutProgram, UsageAndHelp) {
                              "filler", "password", "marker", "commentary", "hex BYTES"}) {
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     }
+    // The help's marker names are the text form's own, as the build reads them.
+    std::string names = "marker";
+    for (const vk::Marker& m : vk::markers) {
+        names += std::string(names == "marker" ? " " : " | ") + m.text_name;
+    }
+    EXPECT_NE(help.out.find(names + "\n"), std::string::npos) << names;
 }
 
 // The options every program of the tool chain takes.
